@@ -1,0 +1,27 @@
+# Unit tests: one executable per build, linked against the library's objects and the
+# recording fake vendor library (corvane/testing), so every test sees the exact bytes sent.
+if(CMAKE_CROSSCOMPILING)
+  # Debian ships GoogleTest's sources; build them with the cross toolchain.
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_library(GTest::gmock_main ALIAS gmock_main)
+  add_library(GTest::gmock ALIAS gmock)
+  add_library(GTest::gtest ALIAS gtest)
+else()
+  find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)
+
+find_package(Threads REQUIRED)
+add_executable(corvane_unit_tests)
+target_link_libraries(corvane_unit_tests PRIVATE corvane_objects corvane_fake corvane_warnings
+                                                 GTest::gmock_main Threads::Threads)
+if(WIN32)
+  target_link_libraries(corvane_unit_tests PRIVATE ws2_32)
+endif()
+
+# Adds test sources of one folder to the unit test executable.
+function(corvane_unit_tests)
+  target_sources(corvane_unit_tests PRIVATE ${ARGN})
+endfunction()

@@ -1,0 +1,174 @@
+#include "corvane/host/event.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+using Log = std::vector<std::string>;
+thread_local Log* t_log = nullptr;
+
+void first(int) { t_log->push_back("first"); }
+void second(int) { t_log->push_back("second"); }
+
+struct Recorder {
+  std::string name;
+  void on(int) { t_log->push_back(name); }
+};
+
+class EventTest : public ::testing::Test {
+ protected:
+  void SetUp() override { t_log = &log_; }
+  void TearDown() override { t_log = nullptr; }
+  Log raise() {
+    log_.clear();
+    event_.raise(0);
+    return log_;
+  }
+
+  std::mutex lock_;
+  Event<void(int)> event_{lock_};
+  Log log_;
+};
+
+TEST_F(EventTest, HandlerEquality) {
+  using H = Handler<void(int)>;
+  Recorder a{"a"}, b{"b"};
+  auto lambda = [](int) {};
+  H from_lambda(lambda);
+  EXPECT_EQ(H(first), H(&first));
+  EXPECT_FALSE(H(first) == H(second));
+  EXPECT_EQ(H(&a, &Recorder::on), H(&a, &Recorder::on));
+  EXPECT_FALSE(H(&a, &Recorder::on) == H(&b, &Recorder::on));
+  EXPECT_EQ(from_lambda, H(from_lambda));
+  EXPECT_FALSE(from_lambda == H(lambda));  // made separately: different handlers
+  EXPECT_EQ(H::combine(first, second), H::combine(H(first), H(second)));
+  EXPECT_FALSE(H::combine(first, second) == H::combine(second, first));
+  EXPECT_TRUE(H(static_cast<void (*)(int)>(nullptr)).is_absent());
+}
+
+TEST_F(EventTest, AddedTwiceIsCalledTwiceAndRemovedOneAtATime) {
+  event_.add(first);
+  event_.add(first);
+  EXPECT_EQ(raise(), (Log{"first", "first"}));
+  event_.remove(first);
+  EXPECT_EQ(raise(), (Log{"first"}));
+  event_.remove(first);
+  EXPECT_EQ(raise(), Log{});
+}
+
+TEST_F(EventTest, RemoveTakesTheLastOccurrence) {
+  Recorder a{"a"};
+  event_.add(first);
+  event_.add(Handler<void(int)>(&a, &Recorder::on));
+  event_.add(first);
+  event_.add(second);
+  event_.remove(first);
+  EXPECT_EQ(raise(), (Log{"first", "a", "second"}));
+}
+
+TEST_F(EventTest, CombinedHandlersAddInOrderAndRemoveAsTheLastRun) {
+  using H = Handler<void(int)>;
+  event_.add(H::combine(first, second));
+  event_.add(first);
+  event_.add(H::combine(first, second));
+  EXPECT_EQ(raise(), (Log{"first", "second", "first", "first", "second"}));
+  event_.remove(H::combine(first, second));
+  EXPECT_EQ(raise(), (Log{"first", "second", "first"}));
+  event_.remove(H::combine(second, first));  // a run that matches ends the list
+  EXPECT_EQ(raise(), (Log{"first"}));
+  event_.remove(H::combine(first, first));  // no such run: unchanged
+  EXPECT_EQ(raise(), (Log{"first"}));
+}
+
+TEST_F(EventTest, AbsentOrUnknownHandlersChangeNothing) {
+  event_.add(first);
+  event_.add(nullptr);
+  event_.remove(nullptr);
+  event_.remove(second);
+  event_.remove(Handler<void(int)>([](int) {}));
+  EXPECT_EQ(raise(), (Log{"first"}));
+}
+
+TEST_F(EventTest, HandlerRemovingItselfStillLetsTheRestOfThatRaiseRun) {
+  Handler<void(int)> self;
+  self = Handler<void(int)>([this, &self](int) {
+    t_log->push_back("self");
+    event_.remove(self);
+  });
+  event_.add(self);
+  event_.add(second);
+  EXPECT_EQ(raise(), (Log{"self", "second"}));
+  EXPECT_EQ(raise(), (Log{"second"}));
+}
+
+TEST_F(EventTest, HandlerAddedDuringARaiseRunsFromTheNextRaise) {
+  event_.add(Handler<void(int)>([this](int) {
+    t_log->push_back("adder");
+    event_.add(second);
+  }));
+  EXPECT_EQ(raise(), (Log{"adder"}));
+  EXPECT_EQ(raise(), (Log{"adder", "second"}));
+}
+
+TEST(EventResult, BoolEventAnswersTheLastHandlerAndFalseWithoutHandlers) {
+  std::mutex lock;
+  Event<bool(int)> event(lock);
+  EXPECT_FALSE(event.raise(1));
+  event.add([](int) { return true; });
+  EXPECT_TRUE(event.raise(1));
+  event.add([](int) { return false; });
+  EXPECT_FALSE(event.raise(1));
+}
+
+TEST(EventResult, AFailingHandlerStopsTheRaiseAndPassesToTheCaller) {
+  std::mutex lock;
+  Event<void(int)> event(lock);
+  int later = 0;
+  event.add([](int) { throw std::runtime_error("handler failed"); });
+  event.add([&later](int) { ++later; });
+  EXPECT_THROW(event.raise(0), std::runtime_error);
+  EXPECT_EQ(later, 0);
+  EXPECT_THROW(event.raise(0), std::runtime_error);  // the slot is unchanged and usable
+}
+
+// Many threads raise while others add and remove: every raise sees a whole list, lists are
+// freed only after their raises end (the sanitizer builds check this), and a handler
+// registered for the whole run is called by every raise.
+TEST(EventConcurrency, RaisesRunWhileHandlersChange) {
+  std::mutex lock;
+  Event<void(int)> event(lock);
+  std::atomic<long> steady{0};
+  std::atomic<long> churn{0};
+  event.add([&steady](int) { steady.fetch_add(1, std::memory_order_relaxed); });
+  Handler<void(int)> churner([&churn](int) { churn.fetch_add(1, std::memory_order_relaxed); });
+
+  constexpr int kRaisers = 6, kRaises = 5000;
+  std::atomic<bool> stop{false};
+  std::thread changer([&] {
+    while (!stop.load()) {
+      event.add(churner);
+      event.remove(churner);
+    }
+  });
+  std::vector<std::thread> raisers;
+  for (int t = 0; t < kRaisers; ++t) {
+    raisers.emplace_back([&] {
+      for (int i = 0; i < kRaises; ++i) event.raise(i);
+    });
+  }
+  for (auto& t : raisers) t.join();
+  stop = true;
+  changer.join();
+  EXPECT_EQ(steady.load(), long{kRaisers} * kRaises);
+  event.add(nullptr);
+  event.remove(churner);
+}
+
+}  // namespace
+}  // namespace corvane

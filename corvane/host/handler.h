@@ -1,0 +1,127 @@
+// Host handlers: callables with identity, possibly combined into a list (multicast).
+//
+// Two single handlers are equal when they name the same free function, or the same member
+// function bound to the same object, or are copies of one handler made from a lambda (two
+// handlers made separately from equal lambdas are different). A combined handler is an
+// ordered list of single ones; two handlers are equal when their lists are equal entry by
+// entry. Handlers are immutable values: copies share their targets and may be called from
+// any thread.
+#pragma once
+
+#include <memory>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace corvane {
+
+template <class Signature>
+class Handler;
+
+template <class R, class... Args>
+class Handler<R(Args...)> final {
+ public:
+  // One callable target and the rule that says which other targets are the same one.
+  class Target {
+   public:
+    virtual ~Target() = default;
+    virtual R invoke(Args... args) const = 0;
+    virtual bool same_as(const Target& other) const = 0;
+  };
+  using Entry = std::shared_ptr<const Target>;
+
+  // The absent handler.
+  Handler() = default;
+  Handler(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+
+  Handler(R (*function)(Args...)) {  // NOLINT(google-explicit-constructor)
+    if (function != nullptr) entries_.push_back(std::make_shared<FreeFunction>(function));
+  }
+
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Handler> &&
+                                              !std::is_pointer_v<std::decay_t<F>> &&
+                                              std::is_invocable_r_v<R, const F&, Args...>>>
+  Handler(F callable)  // NOLINT(google-explicit-constructor)
+      : entries_{std::make_shared<Callable<F>>(std::move(callable))} {}
+
+  template <class T, class M>
+  Handler(T* object, M member) {
+    if (object != nullptr) entries_.push_back(std::make_shared<Member<T, M>>(object, member));
+  }
+
+  // The entries of a followed by those of b.
+  static Handler combine(const Handler& a, const Handler& b) {
+    Handler both = a;
+    both.entries_.insert(both.entries_.end(), b.entries_.begin(), b.entries_.end());
+    return both;
+  }
+
+  bool is_absent() const { return entries_.empty(); }
+  const std::vector<Entry>& entries() const { return entries_; }
+
+  // Calls every entry in order; the result is the last one's (a value-initialised R when
+  // the handler is absent). A failure raised by an entry passes to the caller.
+  R operator()(Args... args) const {
+    if constexpr (std::is_void_v<R>) {
+      for (const Entry& e : entries_) e->invoke(args...);
+    } else {
+      R result{};
+      for (const Entry& e : entries_) result = e->invoke(args...);
+      return result;
+    }
+  }
+
+  friend bool operator==(const Handler& a, const Handler& b) {
+    if (a.entries_.size() != b.entries_.size()) return false;
+    for (size_t i = 0; i < a.entries_.size(); ++i) {
+      if (!a.entries_[i]->same_as(*b.entries_[i])) return false;
+    }
+    return true;
+  }
+
+ private:
+  class FreeFunction final : public Target {
+   public:
+    explicit FreeFunction(R (*function)(Args...)) : function_(function) {}
+    R invoke(Args... args) const override { return function_(args...); }
+    bool same_as(const Target& other) const override {
+      auto* f = dynamic_cast<const FreeFunction*>(&other);
+      return f != nullptr && f->function_ == function_;
+    }
+
+   private:
+    R (*function_)(Args...);
+  };
+
+  template <class T, class M>
+  class Member final : public Target {
+   public:
+    Member(T* object, M member) : object_(object), member_(member) {}
+    R invoke(Args... args) const override { return (object_->*member_)(args...); }
+    bool same_as(const Target& other) const override {
+      auto* m = dynamic_cast<const Member*>(&other);
+      return m != nullptr && m->object_ == object_ && m->member_ == member_;
+    }
+
+   private:
+    T* object_;
+    M member_;
+  };
+
+  // A lambda or other function object: its identity is the one shared copy of it.
+  template <class F>
+  class Callable final : public Target {
+   public:
+    explicit Callable(F f) : f_(std::move(f)) {}
+    R invoke(Args... args) const override { return f_(args...); }
+    bool same_as(const Target& other) const override { return &other == this; }
+
+   private:
+    F f_;
+  };
+
+  std::vector<Entry> entries_;
+};
+
+}  // namespace corvane
