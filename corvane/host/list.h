@@ -15,6 +15,10 @@
 
 namespace corvane {
 
+// A host reference: a shared handle on a host object; null is "absent".
+template <class T>
+using Ref = std::shared_ptr<T>;
+
 template <class T>
 class List final {
  public:
@@ -36,7 +40,7 @@ class List final {
 };
 
 template <class T>
-using ListRef = std::shared_ptr<List<T>>;
+using ListRef = Ref<List<T>>;
 
 template <class T>
 ListRef<T> make_list(std::initializer_list<T> items = {}) {
@@ -57,6 +61,6 @@ class ByteArray final {
   std::vector<uint8_t> bytes_;
 };
 
-using ByteArrayRef = std::shared_ptr<ByteArray>;
+using ByteArrayRef = Ref<ByteArray>;
 
 }  // namespace corvane
