@@ -142,18 +142,19 @@ struct Call {
 
 // One scripted answer of device_get_binder_list. The fake writes the first
 // min(binders.size(), capacity) records into the caller's array and then `count` into the
-// caller's count, or the number of records written when `count` is unset. For the answer
-// "too small", use {.result = 5007, .count = needed}.
+// caller's count, or the number of records written when `count` is unset. For example
+// {.result = 5007, .count = 12} asks for room for 12; {.binders = {a, b}} delivers two.
 struct BinderListAnswer {
   std::int32_t result = 0;
-  std::vector<sdk::_device_binder_info> binders;
-  std::optional<std::int32_t> count;
+  std::vector<sdk::_device_binder_info> binders{};
+  std::optional<std::int32_t> count{};
 };
 
 class FakeSdk {
  public:
   // Runs inside a vendor call, after the call is recorded and its callbacks are registered
-  // and before its out-values are written; receives a copy of the record.
+  // and before its out-values are written; receives a copy of the recorded call, whose
+  // pointers are still alive.
   using Hook = std::function<void(const Call&)>;
   // Applied by quorin_decoder_decode to the chunk in place; `offset` as the caller gave it.
   using DecodeTransform = std::function<void(std::span<std::uint8_t> chunk, std::uint64_t offset)>;
@@ -180,8 +181,8 @@ class FakeSdk {
   void push_binder_list(BinderListAnswer answer);
   // Written by device_get_device_profile whatever its result; nullopt (default) writes nothing.
   void set_profile(std::optional<sdk::_device_profile> profile);
-  // Written by device_get_sdk_version through its non-null pointers; nullopt (default)
-  // writes nothing.
+  // Written by device_get_sdk_version through its non-null pointers, as
+  // set_sdk_version({{1, 0, 12, 345}}); nullopt (default) writes nothing.
   void set_sdk_version(std::optional<std::array<std::uint32_t, 4>> version);
   void set_uin(std::uint64_t uin);  // default 0
   // Returned by quorin_decoder_create; the default is default_decoder_handle(), never null.

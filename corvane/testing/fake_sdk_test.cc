@@ -125,10 +125,10 @@ TEST_F(FakeSdkTest, QueuedVoiceIdsGoToTheCallsThatWriteIds) {
 }
 
 TEST_F(FakeSdkTest, BinderListAnswersAreWrittenWithinTheCapacity) {
-  fake().push_binder_list({.result = 5007, .binders = {}, .count = 12});
+  fake().push_binder_list({.result = 5007, .count = 12});
   std::vector<sdk::_device_binder_info> twelve;
   for (int i = 0; i < 12; ++i) twelve.push_back(binder_record("user" + std::to_string(i)));
-  fake().push_binder_list({.result = 0, .binders = twelve, .count = std::nullopt});
+  fake().push_binder_list({.binders = twelve});
 
   sdk::_device_binder_info small[11]{};
   std::memset(&small[10], 0x5a, sizeof small[10]);
@@ -172,7 +172,7 @@ TEST_F(FakeSdkTest, OutValuesAreWrittenOnlyWhenScripted) {
   std::uint32_t v[4] = {9, 9, 9, 9};
   device_get_sdk_version(&v[0], &v[1], &v[2], &v[3]);
   EXPECT_THAT(v, ElementsAre(9, 9, 9, 9));
-  fake().set_sdk_version(std::array<std::uint32_t, 4>{1, 0, 12, 345});
+  fake().set_sdk_version({{1, 0, 12, 345}});
   device_get_sdk_version(&v[0], &v[1], &v[2], &v[3]);
   EXPECT_THAT(v, ElementsAre(1, 0, 12, 345));
 
