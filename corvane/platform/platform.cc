@@ -224,7 +224,20 @@ int wide_char_to_multi_byte(uint32_t code_page, uint32_t flags, const char16_t* 
 int wcstombs_s(size_t* converted, char* dst, size_t dst_size, const char16_t* src,
                size_t max_count) {
 #if defined(_WIN32)
-  return ::wcstombs_s(converted, dst, dst_size, reinterpret_cast<const wchar_t*>(src), max_count);
+  // What the runtime would hand to its invalid-parameter handler, which ends the process, is
+  // answered here with the error the portable layer gives: null pointers, and a text that
+  // does not fit dst_size without kWcsTruncate (found by a sizing call, which is safe).
+  const auto* wide = reinterpret_cast<const wchar_t*>(src);
+  if (converted != nullptr) *converted = 0;
+  if (src == nullptr || (dst == nullptr) != (dst_size == 0)) return EINVAL;
+  if (dst != nullptr && max_count != kWcsTruncate && max_count >= dst_size) {
+    size_t needed = 0;
+    if (::wcstombs_s(&needed, nullptr, 0, wide, 0) == 0 && needed > dst_size) {
+      dst[0] = '\0';
+      return ERANGE;
+    }
+  }
+  return ::wcstombs_s(converted, dst, dst_size, wide, max_count);
 #else
   return portable_wcstombs_s(converted, dst, dst_size, src, max_count);
 #endif

@@ -73,9 +73,10 @@ void set_ansi_code_page_override(uint32_t code_page);
 // counts the terminating zero; dst null with dst_size 0 is a sizing call; max_count
 // kWcsTruncate converts what fits and returns kWcsTruncated when it had to cut the text.
 // In the "C" locale U+0001..U+00FF become one byte each and anything else fails the whole
-// text (EILSEQ, converted 0). On Windows a text that does not fit dst_size without
-// kWcsTruncate reaches the runtime's invalid-parameter handler, which ends the process:
-// callers size first or pass kWcsTruncate. Elsewhere that case only returns ERANGE.
+// text (EILSEQ, converted 0). What would reach the Microsoft runtime's invalid-parameter
+// handler, which ends the process, returns its error instead on every platform: EINVAL for
+// a null text or a buffer pointer without a size, ERANGE (dst emptied, converted 0) for a
+// text that does not fit dst_size without kWcsTruncate.
 inline constexpr size_t kWcsTruncate = static_cast<size_t>(-1);  // _TRUNCATE
 inline constexpr int kWcsTruncated = 80;                         // STRUNCATE
 int wcstombs_s(size_t* converted, char* dst, size_t dst_size, const char16_t* src,

@@ -291,20 +291,19 @@ TEST(WcstombsS, BehavesAsTheMicrosoftRuntimeInTheCLocale) {
     std::string_view bytes;
   };
   const Case cases[] = {
-    {"abc", u"abc", 512, 512, 0, 4, "abc"},
-    {"e acute is one byte", u"\u00E9", 512, 512, 0, 2, "\xE9"},
-    {"latin-1 range", u"\u0080\u00FF\u0001", 512, 512, 0, 4, "\x80\xFF\x01"},
-    {"above U+00FF fails", u"\u4E2D", 512, 512, EILSEQ, 0, ""},
-    {"one bad character fails all", u"A\u4E2D", 512, 512, EILSEQ, 0, ""},
-    {"pair fails", u"\U0001F600", 512, 512, EILSEQ, 0, ""},
-    {"count below the buffer", u"abc", 8, 2, 0, 3, "ab"},
-    {"truncate, fits", u"abc", 8, kWcsTruncate, 0, 4, "abc"},
-    {"truncate, cut", u"abc", 3, kWcsTruncate, kWcsTruncated, 3, "ab"},
-    {"truncate, bad character", u"a\u4E2D", 8, kWcsTruncate, EILSEQ, 0, ""},
-#if !defined(_WIN32)
-    // The Microsoft runtime stops the process here; the portable layer only reports it.
-    {"does not fit", u"abc", 3, 3, ERANGE, 0, ""},
-#endif
+      {"abc", u"abc", 512, 512, 0, 4, "abc"},
+      {"e acute is one byte", u"\u00E9", 512, 512, 0, 2, "\xE9"},
+      {"latin-1 range", u"\u0080\u00FF\u0001", 512, 512, 0, 4, "\x80\xFF\x01"},
+      {"above U+00FF fails", u"\u4E2D", 512, 512, EILSEQ, 0, ""},
+      {"one bad character fails all", u"A\u4E2D", 512, 512, EILSEQ, 0, ""},
+      {"pair fails", u"\U0001F600", 512, 512, EILSEQ, 0, ""},
+      {"count below the buffer", u"abc", 8, 2, 0, 3, "ab"},
+      {"truncate, fits", u"abc", 8, kWcsTruncate, 0, 4, "abc"},
+      {"truncate, cut", u"abc", 3, kWcsTruncate, kWcsTruncated, 3, "ab"},
+      {"truncate, bad character", u"a\u4E2D", 8, kWcsTruncate, EILSEQ, 0, ""},
+      // The Microsoft runtime would stop the process for these; both builds report them.
+      {"does not fit", u"abc", 3, 3, ERANGE, 0, ""},
+      {"does not fit, large count", u"abc", 3, 512, ERANGE, 0, ""},
   };
   for (const Case& c : cases) {
     std::u16string text(c.text);
@@ -315,6 +314,15 @@ TEST(WcstombsS, BehavesAsTheMicrosoftRuntimeInTheCLocale) {
     EXPECT_EQ(converted, c.converted) << c.name;
     EXPECT_EQ(hex(dst.data()), hex(c.bytes)) << c.name;
   }
+}
+
+TEST(WcstombsS, RefusesNullPointersWithoutStopping) {
+  char dst[4] = "xy";
+  size_t converted = 99;
+  EXPECT_EQ(wcstombs_s(&converted, dst, sizeof dst, nullptr, 4), EINVAL);
+  EXPECT_EQ(converted, 0u);
+  EXPECT_EQ(wcstombs_s(&converted, nullptr, 4, u"abc", 4), EINVAL);
+  EXPECT_EQ(wcstombs_s(&converted, dst, 0, u"abc", 4), EINVAL);
 }
 
 TEST(WcstombsS, SizingCallCountsTheTerminator) {

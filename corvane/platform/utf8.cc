@@ -16,7 +16,9 @@
 // the lead byte announces, Wine turns everything that is left, terminator included, into
 // one U+FFFD (E4 41 gives U+FFFD alone). Windows ends the sequence where the input ends,
 // exactly as if a byte that is no continuation followed (E4 41 gives U+FFFD U+0041), and
-// that is what this decoder does.
+// that is what this decoder does. The rows of platform_test.cc, which also run against
+// the real call in the Windows build, and probe/run_probe.sh, which prints Wine's answers,
+// show each case.
 #include "corvane/platform/utf8.h"
 
 #include <cstdint>
@@ -36,20 +38,22 @@ int continuation_count(uint8_t lead) {
   return 0;
 }
 
-// Decodes the sequence at src[i] and moves i past the bytes it took. Returns the code
-// point, or kBad when the bytes taken are malformed.
+// What decode_sequence returns for malformed bytes; no code point is this large.
 constexpr uint32_t kBad = 0xFFFFFFFF;
 
+// Decodes the sequence at src[i] and moves i past the bytes it takes.
 uint32_t decode_sequence(const uint8_t* src, size_t len, size_t& i) {
-  uint8_t lead = src[i++];
+  const uint8_t lead = src[i++];
   if (lead < 0x80) return lead;
-  int follow = continuation_count(lead);
+  const int follow = continuation_count(lead);
   if (follow == 0) return kBad;
   uint32_t value = lead & (0x3Fu >> follow);
   for (int k = 0; k < follow; ++k) {
     if (i == len || !is_continuation(src[i])) return kBad;
-    uint32_t next = (value << 6) | (src[i] & 0x3Fu);
-    if (follow == 3 && k == 1 && next >= (0x110000 >> 6)) return kBad;  // not taken
+    const uint32_t next = (value << 6) | (src[i] & 0x3Fu);
+    // Beyond U+10FFFF shows at the second continuation byte, which stays for the next
+    // sequence; every other check comes after its byte has been taken.
+    if (follow == 3 && k == 1 && next >= (0x110000 >> 6)) return kBad;
     ++i;
     value = next;
     if (k != 0) continue;

@@ -4,10 +4,12 @@
 // back as host strings. Which helper a field uses is part of the library's behaviour: the
 // same text gives different bytes through different helpers.
 //
-// Every helper is a pure function: no state, no lock, callable from any thread, including
-// the vendor library's. Absent and empty inputs give empty results, never absent ones, and
-// malformed input is converted leniently; nothing fails except exhausted memory. A narrow
-// result is an owned std::string, always followed by a zero byte (c_str()).
+// Every helper is a pure function: no state of its own, no lock, callable from any thread,
+// including the vendor library's (without Windows, the first use of an ANSI code page in a
+// process builds its table once; see corvane/platform). Absent and empty inputs give empty
+// results, never absent ones, and malformed input is converted leniently; nothing fails
+// except exhausted memory. A narrow result is an owned std::string, always followed by a
+// zero byte (c_str()).
 #pragma once
 
 #include <string>

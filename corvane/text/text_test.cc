@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -244,6 +245,19 @@ TEST(UTF8_To_Std_Str, ConvertsToTheAnsiCodePage) {
     EXPECT_EQ(hex(UTF8_To_Std_Str(std::string(c.in))), hex(c.out)) << c.name;
   }
 }
+
+#if !defined(_WIN32)
+TEST(UTF8_To_Std_Str, FollowsTheProcessCodePageSetting) {
+  // The setting is read once per process, so the check runs in a fresh one.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("CORVANE_ANSI_CODEPAGE", "936", 1);
+        std::_Exit(UTF8_To_Std_Str("\xE4\xB8\xAD") == "\xD6\xD0" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(Std_Str_TO_UTF8, ConvertsFromTheAnsiCodePage) {
   const RecodeCase cases[] = {
