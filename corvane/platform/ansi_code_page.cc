@@ -2,9 +2,9 @@
 
 #include <iconv.h>
 
-#include <array>
 #include <atomic>
-#include <map>
+#include <cerrno>
+#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -33,7 +33,18 @@ struct CodePageCorrections {
 constexpr char16_t kDefaultUnit = u'?';
 constexpr uint16_t kDefaultByte = '?';
 
-class Iconv {
+std::string iconv_name(uint32_t code_page) { return "CP" + std::to_string(code_page); }
+
+// Reads one UTF-16LE unit of iconv's output, if the output is exactly one unit.
+bool single_unit(long written, const char* out, char16_t& unit) {
+  if (written != 2) return false;
+  unit = static_cast<char16_t>(static_cast<uint8_t>(out[0]) | static_cast<uint8_t>(out[1]) << 8);
+  return true;
+}
+
+}  // namespace
+
+class AnsiCodePage::Iconv {
  public:
   Iconv(const char* to, const std::string& from) : cd_(iconv_open(to, from.c_str())) {}
   ~Iconv() {
@@ -59,17 +70,6 @@ class Iconv {
   iconv_t cd_;
 };
 
-std::string iconv_name(uint32_t code_page) { return "CP" + std::to_string(code_page); }
-
-// Reads one UTF-16LE unit of iconv's output, if the output is exactly one unit.
-bool single_unit(long written, const char* out, char16_t& unit) {
-  if (written != 2) return false;
-  unit = static_cast<char16_t>(static_cast<uint8_t>(out[0]) | static_cast<uint8_t>(out[1]) << 8);
-  return true;
-}
-
-}  // namespace
-
 AnsiCodePage::AnsiCodePage(uint32_t number) : number_(number), encode_(0x10000, kDefaultByte) {}
 
 char16_t AnsiCodePage::decode_pair(uint8_t lead, uint8_t trail) const {
@@ -81,33 +81,48 @@ std::unique_ptr<AnsiCodePage> AnsiCodePage::from_iconv(uint32_t code_page) {
   Iconv encoder(iconv_name(code_page).c_str(), "UTF-16LE");
   if (!decoder.ok() || !encoder.ok()) return nullptr;
   std::unique_ptr<AnsiCodePage> page(new AnsiCodePage(code_page));
+  page->read_bytes(decoder);
+  page->read_pairs(decoder);
+  page->read_units(encoder);
+  return page;
+}
+
+// A byte iconv finds incomplete on its own is a lead byte.
+void AnsiCodePage::read_bytes(Iconv& decoder) {
   char out[8];
   for (unsigned b = 0; b < 256; ++b) {
     const char in = static_cast<char>(b);
-    long n = decoder.convert(&in, 1, out, sizeof out);
-    page->lead_[b] = n < 0 && errno == EINVAL;
-    if (!single_unit(n, out, page->single_[b])) page->single_[b] = kDefaultUnit;
+    const long n = decoder.convert(&in, 1, out, sizeof out);
+    lead_[b] = n < 0 && errno == EINVAL;
+    if (!single_unit(n, out, single_[b])) single_[b] = kDefaultUnit;
   }
+}
+
+void AnsiCodePage::read_pairs(Iconv& decoder) {
+  char out[8];
   for (unsigned lead = 0; lead < 256; ++lead) {
-    if (!page->lead_[lead]) continue;
-    if (page->pairs_.empty()) page->pairs_.assign(0x10000, kDefaultUnit);
+    if (!lead_[lead]) continue;
+    if (pairs_.empty()) pairs_.assign(0x10000, kDefaultUnit);
     for (unsigned trail = 1; trail < 256; ++trail) {
       const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-      long n = decoder.convert(in, 2, out, sizeof out);
+      const long n = decoder.convert(in, 2, out, sizeof out);
       char16_t unit;
-      if (single_unit(n, out, unit)) page->pairs_[lead << 8 | trail] = unit;
+      if (single_unit(n, out, unit)) pairs_[lead << 8 | trail] = unit;
     }
   }
+}
+
+void AnsiCodePage::read_units(Iconv& encoder) {
+  char out[8];
   for (unsigned u = 0; u < 0x10000; ++u) {
     const char in[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-    long n = encoder.convert(in, 2, out, sizeof out);
-    if (n == 1) page->encode_[u] = static_cast<uint8_t>(out[0]);
-    if (n == 2 && page->lead_[static_cast<uint8_t>(out[0])]) {
-      page->encode_[u] =
-          static_cast<uint16_t>(static_cast<uint8_t>(out[0]) << 8 | static_cast<uint8_t>(out[1]));
+    const long n = encoder.convert(in, 2, out, sizeof out);
+    const auto first = static_cast<uint8_t>(out[0]);
+    if (n == 1) encode_[u] = first;
+    if (n == 2 && lead_[first]) {
+      encode_[u] = static_cast<uint16_t>(first << 8 | static_cast<uint8_t>(out[1]));
     }
   }
-  return page;
 }
 
 void AnsiCodePage::apply_corrections() {
@@ -126,35 +141,25 @@ void AnsiCodePage::apply_corrections() {
 }
 
 const AnsiCodePage* AnsiCodePage::find(uint32_t code_page) {
-  // Conversions look pages up without a lock: a page is published once into the first free
-  // slot and never moves or dies. Only building a page takes the mutex.
-  static std::array<std::atomic<const AnsiCodePage*>, 16> slots{};
+  // Conversions look pages up without a lock: a page is pushed once onto the front of this
+  // list, fully built, and never moves or dies. Only building a page takes the mutex.
+  static std::atomic<const AnsiCodePage*> pages{nullptr};
   static std::mutex build_mutex;
-  static std::map<uint32_t, std::unique_ptr<const AnsiCodePage>> overflow;
 
-  for (const auto& slot : slots) {
-    const AnsiCodePage* page = slot.load(std::memory_order_acquire);
-    if (page == nullptr) break;
-    if (page->number() == code_page) return page;
-  }
-  std::lock_guard<std::mutex> lock(build_mutex);
-  for (auto& slot : slots) {
-    const AnsiCodePage* page = slot.load(std::memory_order_relaxed);
-    if (page != nullptr && page->number() == code_page) return page;
-    if (page != nullptr) continue;
-    std::unique_ptr<AnsiCodePage> built = from_iconv(code_page);
-    if (built == nullptr) return nullptr;
-    built->apply_corrections();
-    page = built.release();
-    slot.store(page, std::memory_order_release);
+  auto lookup = [&](const AnsiCodePage* page) {
+    while (page != nullptr && page->number_ != code_page) page = page->next_;
     return page;
-  }
-  auto it = overflow.find(code_page);
-  if (it != overflow.end()) return it->second.get();
+  };
+  if (const AnsiCodePage* page = lookup(pages.load(std::memory_order_acquire))) return page;
+  std::lock_guard<std::mutex> lock(build_mutex);
+  const AnsiCodePage* head = pages.load(std::memory_order_relaxed);
+  if (const AnsiCodePage* page = lookup(head)) return page;
   std::unique_ptr<AnsiCodePage> built = from_iconv(code_page);
   if (built == nullptr) return nullptr;
   built->apply_corrections();
-  return overflow.emplace(code_page, std::move(built)).first->second.get();
+  built->next_ = head;
+  pages.store(built.get(), std::memory_order_release);
+  return built.release();
 }
 
 void AnsiCodePage::decode(const char* src, size_t len, OutputBuffer<char16_t>& out) const {

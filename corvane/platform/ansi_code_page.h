@@ -35,10 +35,16 @@ class AnsiCodePage {
   void encode(const char16_t* src, size_t len, OutputBuffer<char>& out) const;
 
  private:
+  class Iconv;
+
   explicit AnsiCodePage(uint32_t number);
+  void read_bytes(Iconv& decoder);
+  void read_pairs(Iconv& decoder);
+  void read_units(Iconv& encoder);
   void apply_corrections();
 
   uint32_t number_;
+  const AnsiCodePage* next_ = nullptr;  // the list of built pages (see find)
   bool lead_[256] = {};
   char16_t single_[256] = {};
   std::vector<char16_t> pairs_;   // lead << 8 | trail, for double-byte pages only
