@@ -76,8 +76,7 @@ void set_ansi_code_page_override(uint32_t code_page);
 // text (EILSEQ, converted 0). What would reach the Microsoft runtime's invalid-parameter
 // handler, which ends the process, returns its error instead on every platform: EINVAL for
 // a null text or a buffer without a size (or a size without a buffer), ERANGE (dst emptied,
-// converted 0) for a
-// text that does not fit dst_size without kWcsTruncate.
+// converted 0) for a text that does not fit dst_size without kWcsTruncate.
 inline constexpr size_t kWcsTruncate = static_cast<size_t>(-1);  // _TRUNCATE
 inline constexpr int kWcsTruncated = 80;                         // STRUNCATE
 int wcstombs_s(size_t* converted, char* dst, size_t dst_size, const char16_t* src,
