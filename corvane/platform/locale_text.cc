@@ -1,0 +1,113 @@
+#include "corvane/platform/locale_text.h"
+
+#include <langinfo.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <cwchar>
+
+#include "corvane/platform/platform.h"
+
+namespace corvane::platform {
+namespace {
+
+// Converts one character (one or two UTF-16 units) to the locale's bytes. Returns the
+// units read, 0 at the terminating zero, or -1 when the locale cannot represent it.
+class LocaleEncoder {
+ public:
+  LocaleEncoder() : c_locale_(std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) {}
+
+  int next(const char16_t* src, char* bytes, size_t& len) {
+    char16_t u = src[0];
+    if (u == 0) return 0;
+    if (c_locale_) {
+      if (u > 0xFF) return -1;
+      bytes[0] = static_cast<char>(u);
+      len = 1;
+      return 1;
+    }
+    int units = 1;
+    char32_t cp = u;
+    if (u >= 0xD800 && u <= 0xDBFF && src[1] >= 0xDC00 && src[1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (src[1] - 0xDC00u);
+      units = 2;
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      return -1;
+    }
+    len = std::wcrtomb(bytes, static_cast<wchar_t>(cp), &state_);
+    return len == static_cast<size_t>(-1) ? -1 : units;
+  }
+
+ private:
+  bool c_locale_;
+  std::mbstate_t state_{};
+};
+
+// The bytes the whole text needs, without the terminator; -1 when a character fails.
+long measure(const char16_t* src) {
+  LocaleEncoder encoder;
+  char bytes[MB_LEN_MAX];
+  long total = 0;
+  for (;;) {
+    size_t len = 0;
+    int units = encoder.next(src, bytes, len);
+    if (units == 0) return total;
+    if (units < 0) return -1;
+    total += static_cast<long>(len);
+    src += units;
+  }
+}
+
+}  // namespace
+
+int portable_wcstombs_s(size_t* converted, char* dst, size_t dst_size, const char16_t* src,
+                        size_t max_count) {
+  size_t ignored;
+  size_t& out = converted != nullptr ? *converted : ignored;
+  out = 0;
+  if (src == nullptr) return EINVAL;
+  if (dst == nullptr && dst_size == 0) {
+    long needed = measure(src);
+    if (needed < 0) return EILSEQ;
+    out = static_cast<size_t>(needed) + 1;
+    return 0;
+  }
+  if (dst == nullptr || dst_size == 0) return EINVAL;
+  dst[0] = '\0';
+  const bool truncate = max_count == kWcsTruncate;
+  // A count below the buffer size is the caller's limit: reaching it completes the text.
+  // Otherwise the buffer is the limit, and a text that outgrows it is cut or refused.
+  const bool counted = !truncate && max_count < dst_size;
+  const size_t room = counted ? max_count : dst_size - 1;
+  LocaleEncoder encoder;
+  size_t stored = 0;
+  for (;;) {
+    char bytes[MB_LEN_MAX];
+    size_t len = 0;
+    int units = encoder.next(src, bytes, len);
+    if (units == 0) break;
+    if (units < 0) {
+      dst[0] = '\0';
+      return EILSEQ;
+    }
+    if (stored + len > room) {
+      if (counted) break;
+      if (!truncate) {
+        dst[0] = '\0';
+        return ERANGE;
+      }
+      dst[stored] = '\0';
+      out = stored + 1;
+      return kWcsTruncated;
+    }
+    std::memcpy(dst + stored, bytes, len);
+    stored += len;
+    src += units;
+  }
+  dst[stored] = '\0';
+  out = stored + 1;
+  return 0;
+}
+
+}  // namespace corvane::platform

@@ -1,0 +1,271 @@
+#include "corvane/platform/platform.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <winsock2.h>
+
+#include <cstdlib>
+#else
+#include <cstdlib>
+
+#include "corvane/platform/ansi_code_page.h"
+#include "corvane/platform/locale_text.h"
+#include "corvane/platform/output_buffer.h"
+#include "corvane/platform/utf8.h"
+#endif
+
+namespace corvane::platform {
+
+#if defined(_WIN32)
+static_assert(sizeof(SocketsData) == sizeof(WSADATA));
+static_assert(offsetof(SocketsData, wVersion) == offsetof(WSADATA, wVersion));
+static_assert(offsetof(SocketsData, wHighVersion) == offsetof(WSADATA, wHighVersion));
+static_assert(offsetof(SocketsData, iMaxSockets) == offsetof(WSADATA, iMaxSockets));
+static_assert(offsetof(SocketsData, iMaxUdpDg) == offsetof(WSADATA, iMaxUdpDg));
+static_assert(offsetof(SocketsData, lpVendorInfo) == offsetof(WSADATA, lpVendorInfo));
+static_assert(offsetof(SocketsData, szDescription) == offsetof(WSADATA, szDescription));
+static_assert(offsetof(SocketsData, szSystemStatus) == offsetof(WSADATA, szSystemStatus));
+static_assert(sizeof(char16_t) == sizeof(wchar_t));
+#endif
+
+namespace {
+
+std::atomic<int> g_startups{0};
+// A fault for tests: the start-up's result in the low half, the version in the high half.
+std::atomic<uint64_t> g_startup_fault{0};
+std::atomic<DebugSink> g_debug_sink{nullptr};
+std::atomic<uint32_t> g_ansi_override{0};
+
+#if defined(_WIN32)
+
+uint32_t windows_code_page(uint32_t code_page) {
+  uint32_t forced = g_ansi_override.load(std::memory_order_relaxed);
+  return code_page == kCodePageAnsi && forced != 0 ? forced : code_page;
+}
+
+#else
+
+constexpr int32_t kWsaEFault = 10014;
+constexpr int32_t kWsaVersionNotSupported = 10092;
+constexpr uint16_t kSocketsVersion = 0x0202;  // 2.2: major in the low byte
+std::atomic<int> g_outstanding_startups{0};
+
+// The version both sides can use: the requested one, at most 2.2.
+uint16_t negotiated_version(uint16_t requested) {
+  const unsigned major = requested & 0xFF, minor = requested >> 8;
+  return major > 2 || (major == 2 && minor >= 2) ? kSocketsVersion : requested;
+}
+
+void fill_sockets_data(uint16_t version, SocketsData* data) {
+  std::memset(data, 0, sizeof *data);
+  data->wVersion = version;
+  data->wHighVersion = kSocketsVersion;
+  std::strcpy(data->szDescription, "corvane portable sockets");
+  std::strcpy(data->szSystemStatus, "Running");
+}
+
+uint32_t process_ansi_code_page() {
+  static const uint32_t code_page = [] {
+    const char* setting = std::getenv("CORVANE_ANSI_CODEPAGE");
+    char* end = nullptr;
+    unsigned long value = setting != nullptr ? std::strtoul(setting, &end, 10) : 0;
+    const bool number = setting != nullptr && end != setting && *end == '\0';
+    if (number && (value == kCodePageUtf8 ||
+                   (value > 0 && value <= UINT32_MAX && AnsiCodePage::find(uint32_t(value))))) {
+      return static_cast<uint32_t>(value);
+    }
+    return uint32_t{1252};
+  }();
+  return code_page;
+}
+
+uint32_t resolve_code_page(uint32_t code_page) {
+  return code_page == kCodePageAnsi ? ansi_code_page() : code_page;
+}
+
+#endif
+
+// r, w or a, then each of '+', 'b', 't' at most once, and not both 'b' and 't'.
+bool valid_mode(const char16_t* mode) {
+  if (mode == nullptr || (mode[0] != u'r' && mode[0] != u'w' && mode[0] != u'a')) return false;
+  bool seen_plus = false, seen_kind = false;
+  for (const char16_t* c = mode + 1; *c != 0; ++c) {
+    bool& seen = *c == u'+' ? seen_plus : seen_kind;
+    if ((*c != u'+' && *c != u'b' && *c != u't') || seen) return false;
+    seen = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t sockets_startup(uint16_t requested_version, SocketsData* data) {
+  g_startups.fetch_add(1, std::memory_order_relaxed);
+  const uint64_t fault = g_startup_fault.load(std::memory_order_relaxed);
+  if (fault != 0) {
+    if (data != nullptr) data->wVersion = data->wHighVersion = static_cast<uint16_t>(fault >> 32);
+    return static_cast<int32_t>(static_cast<uint32_t>(fault));
+  }
+#if defined(_WIN32)
+  return WSAStartup(requested_version, reinterpret_cast<WSADATA*>(data));
+#else
+  if (data == nullptr) return kWsaEFault;
+  if ((requested_version & 0xFF) == 0) return kWsaVersionNotSupported;
+  fill_sockets_data(negotiated_version(requested_version), data);
+  g_outstanding_startups.fetch_add(1, std::memory_order_relaxed);
+  return 0;
+#endif
+}
+
+int32_t sockets_cleanup() {
+#if defined(_WIN32)
+  return WSACleanup();
+#else
+  int outstanding = g_outstanding_startups.load(std::memory_order_relaxed);
+  while (outstanding > 0) {
+    if (g_outstanding_startups.compare_exchange_weak(outstanding, outstanding - 1)) return 0;
+  }
+  return -1;  // SOCKET_ERROR: no start-up to undo
+#endif
+}
+
+int sockets_startup_count() { return g_startups.load(std::memory_order_relaxed); }
+
+void set_sockets_startup_fault(int32_t result, uint16_t version) {
+  g_startup_fault.store(uint64_t{version} << 32 | static_cast<uint32_t>(result),
+                        std::memory_order_relaxed);
+}
+
+void output_debug_string(const char* text) {
+  if (text == nullptr) return;
+#if defined(_WIN32)
+  OutputDebugStringA(text);
+#endif
+  if (DebugSink sink = g_debug_sink.load(std::memory_order_acquire)) sink(text);
+}
+
+void set_debug_sink(DebugSink sink) { g_debug_sink.store(sink, std::memory_order_release); }
+
+uint32_t ansi_code_page() {
+  uint32_t forced = g_ansi_override.load(std::memory_order_relaxed);
+  if (forced != 0) return forced;
+#if defined(_WIN32)
+  return GetACP();
+#else
+  return process_ansi_code_page();
+#endif
+}
+
+void set_ansi_code_page_override(uint32_t code_page) {
+  g_ansi_override.store(code_page, std::memory_order_relaxed);
+}
+
+int multi_byte_to_wide_char(uint32_t code_page, uint32_t flags, const char* src, int src_len,
+                            char16_t* dst, int dst_len) {
+#if defined(_WIN32)
+  return MultiByteToWideChar(windows_code_page(code_page), flags, src, src_len,
+                             reinterpret_cast<wchar_t*>(dst), dst_len);
+#else
+  if (flags != 0 || src == nullptr || src_len == 0 || src_len < -1 || dst_len < 0 ||
+      (dst_len > 0 && dst == nullptr)) {
+    return 0;
+  }
+  const size_t len = src_len == -1 ? std::strlen(src) + 1 : static_cast<size_t>(src_len);
+  OutputBuffer<char16_t> out(dst_len > 0 ? dst : nullptr, static_cast<size_t>(dst_len));
+  const uint32_t page = resolve_code_page(code_page);
+  if (page == kCodePageUtf8) {
+    decode_utf8(src, len, out);
+  } else if (const AnsiCodePage* ansi = AnsiCodePage::find(page)) {
+    ansi->decode(src, len, out);
+  } else {
+    return 0;
+  }
+  return out.result();
+#endif
+}
+
+int wide_char_to_multi_byte(uint32_t code_page, uint32_t flags, const char16_t* src, int src_len,
+                            char* dst, int dst_len) {
+#if defined(_WIN32)
+  return WideCharToMultiByte(windows_code_page(code_page), flags,
+                             reinterpret_cast<const wchar_t*>(src), src_len, dst, dst_len, nullptr,
+                             nullptr);
+#else
+  if (flags != 0 || src == nullptr || src_len == 0 || src_len < -1 || dst_len < 0 ||
+      (dst_len > 0 && dst == nullptr)) {
+    return 0;
+  }
+  const size_t len =
+      src_len == -1 ? std::char_traits<char16_t>::length(src) + 1 : static_cast<size_t>(src_len);
+  OutputBuffer<char> out(dst_len > 0 ? dst : nullptr, static_cast<size_t>(dst_len));
+  const uint32_t page = resolve_code_page(code_page);
+  if (page == kCodePageUtf8) {
+    encode_utf8(src, len, out);
+  } else if (const AnsiCodePage* ansi = AnsiCodePage::find(page)) {
+    ansi->encode(src, len, out);
+  } else {
+    return 0;
+  }
+  return out.result();
+#endif
+}
+
+int wcstombs_s(size_t* converted, char* dst, size_t dst_size, const char16_t* src,
+               size_t max_count) {
+#if defined(_WIN32)
+  // What the runtime would hand to its invalid-parameter handler, which ends the process, is
+  // answered here with the error the portable layer gives: null pointers, and a text that
+  // does not fit dst_size without kWcsTruncate (found by a sizing call, which is safe).
+  const auto* wide = reinterpret_cast<const wchar_t*>(src);
+  if (converted != nullptr) *converted = 0;
+  if (src == nullptr || (dst == nullptr) != (dst_size == 0)) return EINVAL;
+  if (dst != nullptr && max_count != kWcsTruncate && max_count >= dst_size) {
+    size_t needed = 0;
+    if (::wcstombs_s(&needed, nullptr, 0, wide, 0) == 0 && needed > dst_size) {
+      dst[0] = '\0';
+      return ERANGE;
+    }
+  }
+  return ::wcstombs_s(converted, dst, dst_size, wide, max_count);
+#else
+  return portable_wcstombs_s(converted, dst, dst_size, src, max_count);
+#endif
+}
+
+FILE* wfopen(const char16_t* path, const char16_t* mode) {
+  if (path == nullptr || path[0] == 0 || !valid_mode(mode)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+#if defined(_WIN32)
+  return _wfopen(reinterpret_cast<const wchar_t*>(path), reinterpret_cast<const wchar_t*>(mode));
+#else
+  const int needed = wide_char_to_multi_byte(kCodePageUtf8, 0, path, -1, nullptr, 0);
+  std::string narrow_path(static_cast<size_t>(needed), '\0');
+  wide_char_to_multi_byte(kCodePageUtf8, 0, path, -1, narrow_path.data(), needed);
+  const std::string narrow_mode(mode, mode + std::char_traits<char16_t>::length(mode));
+  return std::fopen(narrow_path.c_str(), narrow_mode.c_str());
+#endif
+}
+
+bool running_under_wine() {
+#if defined(_WIN32)
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
+}  // namespace corvane::platform

@@ -1,0 +1,301 @@
+// The helpers byte for byte: each table row is one text and the exact units or bytes it
+// must give. Tests run in the default "C" locale; the one that needs another sets and
+// restores it. ANSI rows name their code page and set it for the row.
+#include "corvane/text/text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "corvane/platform/platform.h"
+
+namespace corvane {
+namespace {
+
+std::string hex(std::u16string_view units) {
+  std::string out;
+  char buf[8];
+  for (char16_t u : units) {
+    std::snprintf(buf, sizeof buf, "%s%04X", out.empty() ? "" : " ", unsigned{u});
+    out += buf;
+  }
+  return out;
+}
+
+std::string hex(std::string_view bytes) {
+  std::string out;
+  char buf[8];
+  for (char b : bytes) {
+    std::snprintf(buf, sizeof buf, "%s%02X", out.empty() ? "" : " ",
+                  unsigned{static_cast<unsigned char>(b)});
+    out += buf;
+  }
+  return out;
+}
+
+class AnsiCodePageScope {
+ public:
+  explicit AnsiCodePageScope(uint32_t code_page) {
+    platform::set_ansi_code_page_override(code_page);
+  }
+  ~AnsiCodePageScope() { platform::set_ansi_code_page_override(0); }
+};
+
+// U+0001..U+00FF over and over: every unit is one byte in the "C" locale.
+std::u16string latin1_text(size_t length) {
+  std::u16string text;
+  for (size_t i = 0; i < length; ++i) text += static_cast<char16_t>(1 + i % 0xFF);
+  return text;
+}
+
+TEST(StringFromAscIIChars, WidensEachByteSignExtended) {
+  struct Case {
+    const char* name;
+    const char* chars;
+    std::u16string_view units;
+  };
+  const Case cases[] = {
+      {"null", nullptr, u""},
+      {"empty", "", u""},
+      {"ascii then E4", "\x41\xE4", u"\u0041\uFFE4"},
+      {"utf-8 is not decoded", "\xE4\xB8\xAD", u"\uFFE4\uFFB8\uFFAD"},
+      {"edges", "\x01\x7F\x80\xFF", u"\u0001\u007F\uFF80\uFFFF"},
+  };
+  for (const Case& c : cases) {
+    const String s = StringFromAscIIChars(c.chars);
+    EXPECT_FALSE(s.is_absent()) << c.name;
+    EXPECT_EQ(hex(s.view()), hex(c.units)) << c.name;
+  }
+}
+
+TEST(UTF8_To_Managed_Str, DecodesLeniently) {
+  struct Case {
+    const char* name;
+    const char* chars;
+    std::u16string_view units;
+    bool wine_differs = false;  // the input ends inside a sequence (see platform_test.cc)
+  };
+  const Case cases[] = {
+      {"null", nullptr, u""},
+      {"empty", "", u""},
+      {"zhong", "\xE4\xB8\xAD", u"\u4E2D"},
+      {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"stray continuation", "A\x80", u"A\uFFFD"},
+      {"overlong", "\xE0\x80\x80", u"\uFFFD\uFFFD"},
+      {"six-byte pair", "\xED\xA0\xBD\xED\xB8\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"truncated", "\xE4\xB8", u"\uFFFD"},
+      {"truncated before the last byte", "\xE4\x41", u"\uFFFDA", true},
+  };
+  for (const Case& c : cases) {
+    if (c.wine_differs && platform::running_under_wine()) continue;
+    const String s = UTF8_To_Managed_Str(c.chars);
+    EXPECT_FALSE(s.is_absent()) << c.name;
+    EXPECT_EQ(hex(s.view()), hex(c.units)) << c.name;
+  }
+  EXPECT_EQ(hex(UTF8_To_Managed_Str2("\xE4\xB8\xAD").view()), "4E2D");
+  EXPECT_FALSE(UTF8_To_Managed_Str2("").is_absent());
+}
+
+TEST(StringToAscIIChars, ConvertsInTheCLocale) {
+  struct Case {
+    const char* name;
+    String text;
+    std::string_view bytes;
+  };
+  const Case cases[] = {
+      {"absent", String(), ""},
+      {"empty", String(u""), ""},
+      {"abc", String(u"abc"), "abc"},
+      {"e acute", String(u"\u00E9"), "\xE9"},
+      {"zhong empties the result", String(u"\u4E2D"), ""},
+      {"one zhong empties all", String(u"abc\u4E2D"), ""},
+      {"pair empties the result", String(u"a\U0001F600"), ""},
+      {"text after U+0000 dropped", String(std::u16string(u"ab\0\u4E2D", 4)), "ab"},
+      {"leading U+0000", String(std::u16string(u"\0abc", 4)), ""},
+  };
+  for (const Case& c : cases) {
+    const std::string out = StringToAscIIChars(c.text);
+    EXPECT_EQ(hex(out), hex(c.bytes)) << c.name;
+    EXPECT_EQ(out.c_str()[out.size()], '\0') << c.name;
+  }
+}
+
+TEST(StringToAscIIChars, FillsAtMost511Bytes) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    size_t bytes;  // 0: the empty narrow string
+  };
+  const Case cases[] = {
+      {"510", latin1_text(510), 510},
+      {"511 fits with its terminator", latin1_text(511), 511},
+      {"512 does not", latin1_text(512), 0},
+      {"far too long", latin1_text(5000), 0},
+      {"511 then U+0000 then more", latin1_text(511) + u'\0' + latin1_text(100), 511},
+  };
+  for (const Case& c : cases) {
+    const std::string out = StringToAscIIChars(String(c.text));
+    ASSERT_EQ(out.size(), c.bytes) << c.name;
+    for (size_t i = 0; i < out.size(); ++i) {
+      ASSERT_EQ(static_cast<unsigned char>(out[i]), unsigned{c.text[i]}) << c.name << " @" << i;
+    }
+  }
+}
+
+// Sets the C locale's character type for one test and restores the one before.
+class CtypeLocale {
+ public:
+  explicit CtypeLocale(const char* name) : before_(std::setlocale(LC_CTYPE, nullptr)) {
+    ok_ = std::setlocale(LC_CTYPE, name) != nullptr;
+  }
+  ~CtypeLocale() { std::setlocale(LC_CTYPE, before_.c_str()); }
+  bool ok() const { return ok_; }
+
+ private:
+  std::string before_;
+  bool ok_ = false;
+};
+
+TEST(StringToAscIIChars, LimitHoldsForMultiByteLocales) {
+  // A host that sets a multi-byte locale gets texts of 511 bytes and no more, with no
+  // character cut in half: U+4E2D is three bytes in UTF-8 and two in code page 936.
+#if defined(_WIN32)
+  CtypeLocale locale("Chinese_China.936");
+  const size_t zhong_bytes = 2;
+#else
+  CtypeLocale locale("C.UTF-8");
+  const size_t zhong_bytes = 3;
+#endif
+  if (!locale.ok()) GTEST_SKIP() << "no multi-byte locale";
+  const std::u16string zhongs(510 / zhong_bytes, u'\u4E2D');  // 510 bytes
+  struct Case {
+    const char* name;
+    std::u16string text;
+    size_t bytes;
+  };
+  const Case cases[] = {
+      {"510 bytes", zhongs, 510},
+      {"511 bytes", zhongs + u"a", 511},
+      {"512 bytes", zhongs + u"ab", 0},
+      {"one more character", zhongs + u"\u4E2D", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StringToAscIIChars(String(c.text)).size(), c.bytes) << c.name;
+  }
+  const std::string one = StringToAscIIChars(String(u"\u4E2D"));
+  EXPECT_EQ(one.size(), zhong_bytes);
+}
+
+TEST(StringUtf8ToAscIIChars, EncodesEachUnitOnItsOwn) {
+  struct Case {
+    const char* name;
+    String text;
+    std::string_view bytes;
+  };
+  const Case cases[] = {
+      {"absent", String(), ""},
+      {"empty", String(u""), ""},
+      {"ascii", String(u"abc"), "abc"},
+      {"two bytes", String(u"\u0080\u07FF"), "\xC2\x80\xDF\xBF"},
+      {"zhong", String(u"\u4E2D"), "\xE4\xB8\xAD"},
+      {"pair as two sequences", String(u"\U0001F600"), "\xED\xA0\xBD\xED\xB8\x80"},
+      {"lone low surrogate", String(u"\xDE00"), "\xED\xB8\x80"},
+      {"last unit", String(u"\uFFFF"), "\xEF\xBF\xBF"},
+      {"text after U+0000 dropped", String(std::u16string(u"a\0b", 3)), "a"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = StringUtf8ToAscIIChars(c.text);
+    EXPECT_EQ(hex(out), hex(c.bytes)) << c.name;
+    EXPECT_EQ(out.c_str()[out.size()], '\0') << c.name;
+  }
+  // No length limit.
+  EXPECT_EQ(StringUtf8ToAscIIChars(String(std::u16string(1000, u'\u4E2D'))).size(), 3000u);
+}
+
+struct RecodeCase {
+  const char* name;
+  uint32_t code_page;
+  std::string_view in;
+  std::string_view out;
+};
+
+TEST(UTF8_To_Std_Str, ConvertsToTheAnsiCodePage) {
+  const RecodeCase cases[] = {
+      {"empty", 1252, "", ""},
+      {"ascii", 1252, "abc", "abc"},
+      {"e acute", 1252, "\xC3\xA9", "\xE9"},
+      {"euro", 1252, "\xE2\x82\xAC", "\x80"},
+      {"best fit A macron", 1252, "\xC4\x80", "A"},
+      {"no mapping", 1252, "\xE4\xB8\xAD", "?"},
+      {"four-byte form", 1252, "\xF0\x9F\x98\x80", "??"},
+      {"six-byte form does not survive", 1252, "\xED\xA0\xBD\xED\xB8\x80", "????"},
+      {"malformed", 1252, "a\x80z", "a?z"},
+      {"zero byte ends the text", 1252, std::string_view("a\0b", 3), "a"},
+      {"zhong in 936", 936, "\xE4\xB8\xAD", "\xD6\xD0"},
+      {"euro in 936", 936, "\xE2\x82\xAC", "\x80"},
+      {"empty in 936", 936, "", ""},
+  };
+  for (const RecodeCase& c : cases) {
+    AnsiCodePageScope scope(c.code_page);
+    EXPECT_EQ(hex(UTF8_To_Std_Str(std::string(c.in))), hex(c.out)) << c.name;
+  }
+}
+
+#if !defined(_WIN32)
+TEST(UTF8_To_Std_Str, FollowsTheProcessCodePageSetting) {
+  // The setting is read once per process, so the check runs in a fresh one.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("CORVANE_ANSI_CODEPAGE", "936", 1);
+        std::_Exit(UTF8_To_Std_Str("\xE4\xB8\xAD") == "\xD6\xD0" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+#endif
+
+TEST(Std_Str_TO_UTF8, ConvertsFromTheAnsiCodePage) {
+  const RecodeCase cases[] = {
+      {"empty", 1252, "", ""},
+      {"ascii", 1252, "abc", "abc"},
+      {"e acute", 1252, "\xE9", "\xC3\xA9"},
+      {"euro", 1252, "\x80", "\xE2\x82\xAC"},
+      {"undefined byte", 1252, "\x81", "\xC2\x81"},
+      {"zhong in 936", 936, "\xD6\xD0", "\xE4\xB8\xAD"},
+      {"lone lead byte in 936", 936, "a\xD6", "a?"},
+      {"empty in 936", 936, "", ""},
+  };
+  for (const RecodeCase& c : cases) {
+    AnsiCodePageScope scope(c.code_page);
+    EXPECT_EQ(hex(Std_Str_TO_UTF8(std::string(c.in))), hex(c.out)) << c.name;
+  }
+}
+
+TEST(StringToLocal, ConvertsToTheAnsiCodePage) {
+  struct Case {
+    const char* name;
+    uint32_t code_page;
+    String text;
+    std::string_view bytes;
+  };
+  const Case cases[] = {
+      {"absent", 1252, String(), ""},
+      {"empty", 1252, String(u""), ""},
+      {"e acute", 1252, String(u"\u00E9"), "\xE9"},
+      {"best fit", 1252, String(u"\u0100"), "A"},
+      {"text after U+0000 dropped", 1252, String(std::u16string(u"a\0b", 3)), "a"},
+      {"zhong in 936", 936, String(u"\u4E2D"), "\xD6\xD0"},
+  };
+  for (const Case& c : cases) {
+    AnsiCodePageScope scope(c.code_page);
+    EXPECT_EQ(hex(StringToLocal(c.text)), hex(c.bytes)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace corvane
