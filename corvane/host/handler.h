@@ -30,6 +30,7 @@ class Handler<R(Args...)> final {
     virtual bool same_as(const Target& other) const = 0;
   };
   using Entry = std::shared_ptr<const Target>;
+  using Signature = R(Args...);
 
   // The absent handler.
   Handler() = default;

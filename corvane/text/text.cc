@@ -60,12 +60,15 @@ void append_utf8_unit(char16_t u, std::string& out) {
 }  // namespace
 
 String StringFromAscIIChars(const char* chars) {
+  return StringFromAscIIChars(chars ? std::string_view(chars) : std::string_view());
+}
+
+String StringFromAscIIChars(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\0'));
   std::u16string units;
-  if (chars != nullptr) {
-    units.reserve(std::strlen(chars));
-    for (const char* c = chars; *c != '\0'; ++c) {
-      units += static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(*c)));
-    }
+  units.reserve(bytes.size());
+  for (char c : bytes) {
+    units += static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(c)));
   }
   return String(std::move(units));
 }
@@ -73,6 +76,10 @@ String StringFromAscIIChars(const char* chars) {
 String UTF8_To_Managed_Str(const char* chars) {
   if (chars == nullptr) return String(std::u16string());
   return String(widen(platform::kCodePageUtf8, chars).data());
+}
+
+String UTF8_To_Managed_Str(std::string_view bytes) {
+  return UTF8_To_Managed_Str(std::string(bytes.substr(0, bytes.find('\0'))).c_str());
 }
 
 String UTF8_To_Managed_Str2(const std::string& str) { return UTF8_To_Managed_Str(str.c_str()); }

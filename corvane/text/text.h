@@ -12,7 +12,10 @@
 // zero byte (c_str()).
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "corvane/host/string.h"
 
@@ -22,9 +25,22 @@ namespace corvane {
 // U+0041 and 0xE4 becomes U+FFE4. Nothing is decoded. Null gives the empty string.
 String StringFromAscIIChars(const char* chars);
 
+// The same for counted bytes, such as the text of an inline array (see inline_text).
+String StringFromAscIIChars(std::string_view bytes);
+
 // A UTF-8 C string to a host string; malformed sequences become U+FFFD as Windows decodes
 // them. Null gives the empty string.
 String UTF8_To_Managed_Str(const char* chars);
+String UTF8_To_Managed_Str(std::string_view bytes);
+
+// The text of an inline character array of a native record: its bytes up to the first zero
+// byte, or the whole array when the vendor library filled it without one. Never reads past
+// the array.
+template <size_t N>
+std::string_view inline_text(const char (&array)[N]) {
+  const void* zero = std::memchr(array, '\0', N);
+  return {array, zero ? static_cast<size_t>(static_cast<const char*>(zero) - array) : N};
+}
 
 // A host string, up to its first U+0000, in the C runtime's current locale encoding. A text
 // the locale cannot represent, or whose encoded form needs 512 bytes or more with its

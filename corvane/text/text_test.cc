@@ -299,3 +299,25 @@ TEST(StringToLocal, ConvertsToTheAnsiCodePage) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(InlineText, ReadsUpToTheZeroByteOrTheWholeArrayAndNeverPast) {
+  struct Holder {
+    char text[4];
+    char after[4];
+  };
+  Holder full{{'a', '\xE4', 'c', 'd'}, {'X', 'Y', 'Z', '\0'}};
+  Holder short_text{{'a', '\0', 'c', 'd'}, {'X', 'Y', 'Z', '\0'}};
+  EXPECT_EQ(inline_text(full.text), std::string_view("a\xE4" "cd"));
+  EXPECT_EQ(inline_text(short_text.text), std::string_view("a"));
+  EXPECT_EQ(StringFromAscIIChars(inline_text(full.text)).view(), u"a\uFFE4cd");
+  EXPECT_EQ(UTF8_To_Managed_Str(inline_text(short_text.text)).view(), u"a");
+  const char cjk[3] = {'\xE4', '\xB8', '\xAD'};
+  EXPECT_EQ(UTF8_To_Managed_Str(inline_text(cjk)).view(), u"\u4e2d");
+  EXPECT_FALSE(StringFromAscIIChars(std::string_view()).is_absent());
+}
+
+}  // namespace
+}  // namespace corvane
