@@ -19,7 +19,8 @@ int32_t ClassDeviceSDK::_quorin_request_cmd(const Ref<VOICE_ID_CS>& voice_id, co
                                             const String& sub_cmd, const String& param) {
   if (cmd.is_absent()) return kMissingArgument;
   // The new request's id reaches the host only through this record; without one the host
-  // could start a command it can never match to its results, so nothing is sent.
+  // could start a command it can never match to its results, so nothing is sent (requests
+  // refuse an absent record the same way).
   if (voice_id == nullptr) return kMissingArgument;
 
   const std::string cmd_text = StringToAscIIChars(cmd);
