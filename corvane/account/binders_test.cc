@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "corvane/facade/class_device_sdk.h"
@@ -438,6 +440,49 @@ TEST_F(Binders, ListNotificationGivesANewListEachTime) {
   }
   EXPECT_EQ(user_names(seen[3].second), numbered_names(2));
   EXPECT_NE(seen[1].second, seen[2].second);
+}
+
+// The vendor library may notify from several threads at once; each raise converts its own
+// records and hands its handlers a list of its own.
+TEST_F(Binders, ConcurrentNotificationsEachDeliverTheirOwnRecords) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 200;
+  std::atomic<int> mismatches{0};
+  std::atomic<int> raised{0};
+  Scoped<CallBackOnBinderListChange> on_list(
+      &ClassDeviceSDK::add_callBackOnBinderListChange,
+      &ClassDeviceSDK::remove_callBackOnBinderListChange, [&](int32_t code, BinderList l) {
+        const std::string name = "thread" + std::to_string(code);
+        const std::u16string expected(name.begin(), name.end());
+        if (l->count() != code + 1) ++mismatches;
+        for (int32_t i = 0; i < l->count(); ++i) {
+          if (l->item(i)->Getuser_name().view() != expected) ++mismatches;
+        }
+        ++raised;
+      });
+  Scoped<CallBackOnBinderVerify> on_verify(&ClassDeviceSDK::add_callBackOnBinderVerify,
+                                           &ClassDeviceSDK::remove_callBackOnBinderVerify,
+                                           [&](BinderRef b) {
+                                             if (b->Getuser_name().view().substr(0, 6) != u"thread")
+                                               ++mismatches;
+                                             ++raised;
+                                           });
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      const std::vector<_device_binder_info> records(static_cast<size_t>(t + 1),
+                                                     binder_record("thread" + std::to_string(t)));
+      for (int round = 0; round < kRounds; ++round) {
+        QuorinCallback::on_binder_list_change(t, records.data(), t + 1);
+        QuorinCallback::on_binder_verify(records[0]);
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(raised.load(), 2 * kThreads * kRounds);
 }
 
 TEST_F(Binders, NotificationsWithoutHandlersRaiseNothingAndDoNotFail) {
