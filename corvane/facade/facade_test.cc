@@ -6,23 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "corvane/testing/scoped_handler.h"
+
 namespace corvane {
 namespace {
 
-// Adds a handler for the test's duration: the events are process-wide.
-template <class H>
-class Scoped {
- public:
-  Scoped(void (*add)(H), void (*remove)(H), H handler)
-      : remove_(remove), handler_(std::move(handler)) {
-    add(handler_);
-  }
-  ~Scoped() { remove_(handler_); }
-
- private:
-  void (*remove_)(H);
-  H handler_;
-};
+using testing::Scoped;
 
 TEST(FacadeEvents, NetDelayAnswersFalseWithoutHandlersAndTheLastAnswerOtherwise) {
   EXPECT_FALSE(QuorinCallback::on_net_delay_callback("v1", 5));

@@ -1,0 +1,16 @@
+// The result codes that the binder, identity and profile operations produce themselves,
+// next to the vendor results they pass through unchanged.
+#pragma once
+
+#include <cstdint>
+
+namespace corvane {
+
+// A required host argument was absent: nothing was converted, cleared or sent.
+inline constexpr int32_t kMissingArgument = 5005;
+// A vendor failure that the operation does not pass on.
+inline constexpr int32_t kVendorFailed = 1;
+// device_get_binder_list: the array was too small; the count holds the records needed.
+inline constexpr int32_t kBinderArrayTooSmall = 5007;
+
+}  // namespace corvane
