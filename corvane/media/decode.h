@@ -38,9 +38,9 @@ inline constexpr DecodePlan kWholeFilePlan{4800, std::numeric_limits<std::uint64
 inline constexpr DecodePlan kVideoPlan{4096, 131072};
 
 // Runs one pass. 1 when the whole input was read to its end and all of it written and
-// closed; 0 when no decoder was created (a null handle), a path is absent, the input cannot
-// be opened or read, the output cannot be created, written or closed, or a failure was raised
-// along the way. An absent or empty key goes to the decoder as the empty text, length 0.
+// closed; 0 when no decoder was created (a null handle: no file is opened then), a path is absent,
+// the input cannot be opened or read, the output cannot be created, written or closed, or a failure
+// was raised along the way. An absent or empty key goes to the decoder as the empty text, length 0.
 int32_t decode_file(const String& key, const String& org_file, const String& dest_file,
                     const DecodePlan& plan);
 
