@@ -1,0 +1,319 @@
+// The decode operations on real files in a folder of the test's own, with the recording fake
+// as the decoder: which chunks reach it at which offsets, what the output holds, and that
+// every failure reports 0 with the files closed and the decoder destroyed.
+#include "corvane/media/decode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "corvane/facade/class_device_sdk.h"
+#include "corvane/testing/fake_sdk.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::fake;
+
+constexpr uint8_t kXor = 0x5A;
+
+using Operation = int32_t (ClassDeviceSDK::*)(const String&, const String&, const String&);
+
+struct Variant {
+  const char* name;
+  Operation operation;
+};
+constexpr Variant kVariants[] = {
+    {"whole file", &ClassDeviceSDK::_quorin_decode},
+    {"video", &ClassDeviceSDK::_quorin_decode_video},
+};
+
+// Bytes with no period that lines up with a chunk size, so a misplaced chunk shows.
+Bytes pattern(size_t size) {
+  Bytes bytes(size);
+  uint32_t state = 12345;
+  for (uint8_t& b : bytes) {
+    state = state * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(state >> 16);
+  }
+  return bytes;
+}
+
+Bytes xored(Bytes bytes, size_t up_to) {
+  for (size_t i = 0; i < up_to && i < bytes.size(); ++i) bytes[i] ^= kXor;
+  return bytes;
+}
+
+Bytes slice(const Bytes& bytes, size_t from, size_t size) {
+  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+               bytes.begin() + static_cast<std::ptrdiff_t>(from + size));
+}
+
+void write_file(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+Bytes read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+String host(const fs::path& path) { return String(path.u16string()); }
+
+// Open file descriptors of the process where that can be counted, -1 elsewhere: equal
+// counts before and after a call mean it left nothing open.
+int open_descriptors() {
+#if defined(__linux__)
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+#else
+  return -1;
+#endif
+}
+
+class DecodeFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake().reset();
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ =
+        fs::temp_directory_path() / (std::string("corvane-") + test->test_suite_name() + "-" +
+                                     test->name() + "-" + std::to_string(std::random_device()()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    fake().reset();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  fs::path at(const std::u16string& name) const { return dir_ / fs::path(name); }
+
+  static int32_t run(const Variant& v, const String& key, const fs::path& in, const fs::path& out) {
+    ClassDeviceSDK sdk;
+    return (sdk.*v.operation)(key, host(in), host(out));
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(DecodeFiles, EmptyInputCreatesAndDestroysTheDecoderAndAnEmptyOutput) {
+  for (const Variant& v : kVariants) {
+    fake().reset();
+    write_file(at(u"in"), {});
+    EXPECT_EQ(run(v, u"key", at(u"in"), at(u"out")), 1) << v.name;
+    EXPECT_EQ(fake().names(),
+              (std::vector<std::string>{"quorin_decoder_create", "quorin_decoder_destroy"}))
+        << v.name;
+    EXPECT_TRUE(fs::exists(at(u"out"))) << v.name;
+    EXPECT_EQ(fs::file_size(at(u"out")), 0u) << v.name;
+  }
+}
+
+TEST_F(DecodeFiles, WholeFileDecodesEveryChunkAtItsOffset) {
+  const Bytes input = pattern(10000);
+  write_file(at(u"in"), input);
+  fake().set_decode_transform(testing::FakeSdk::xor_with(kXor));
+  EXPECT_EQ(run(kVariants[0], u"key", at(u"in"), at(u"out")), 1);
+
+  const auto handle = fake().last("quorin_decoder_create").ptr("handle");
+  const auto decodes = fake().calls("quorin_decoder_decode");
+  const struct { uint64_t offset, len; } chunks[] = {{0, 4800}, {4800, 4800}, {9600, 400}};
+  ASSERT_EQ(decodes.size(), std::size(chunks));
+  for (size_t i = 0; i < decodes.size(); ++i) {
+    EXPECT_EQ(decodes[i].arg<uint64_t>("offset"), chunks[i].offset) << "chunk " << i;
+    EXPECT_EQ(decodes[i].arg<uint64_t>("len"), chunks[i].len) << "chunk " << i;
+    EXPECT_EQ(decodes[i].bytes("buffer"), slice(input, chunks[i].offset, chunks[i].len))
+        << "chunk " << i;
+    EXPECT_EQ(decodes[i].ptr("handle"), handle) << "chunk " << i;
+  }
+  EXPECT_EQ(fake().last("quorin_decoder_destroy").ptr("handle"), handle);
+  EXPECT_EQ(fake().names().back(), "quorin_decoder_destroy");
+  EXPECT_EQ(read_file(at(u"out")), xored(input, input.size()));
+}
+
+TEST_F(DecodeFiles, VideoDecodesOnlyTheFirst131072Bytes) {
+  const struct {
+    const char* name;
+    size_t size;
+    size_t decoded_chunks;
+    uint64_t last_len;
+  } cases[] = {
+      {"two chunks", 5000, 2, 904},
+      {"exactly the limit", 131072, 32, 4096},
+      {"one byte over", 131073, 32, 4096},
+      {"three chunks over, the last short", 140000, 32, 4096},
+  };
+  for (const auto& c : cases) {
+    fake().reset();
+    fake().set_decode_transform(testing::FakeSdk::xor_with(kXor));
+    const Bytes input = pattern(c.size);
+    write_file(at(u"in"), input);
+    EXPECT_EQ(run(kVariants[1], u"key", at(u"in"), at(u"out")), 1) << c.name;
+
+    const auto decodes = fake().calls("quorin_decoder_decode");
+    ASSERT_EQ(decodes.size(), c.decoded_chunks) << c.name;
+    for (size_t i = 0; i < decodes.size(); ++i) {
+      EXPECT_EQ(decodes[i].arg<uint64_t>("offset"), i * 4096) << c.name << ", chunk " << i;
+      const uint64_t len = i + 1 == decodes.size() ? c.last_len : 4096;
+      EXPECT_EQ(decodes[i].arg<uint64_t>("len"), len) << c.name << ", chunk " << i;
+    }
+    // Everything from 131072 on is written as read.
+    EXPECT_EQ(read_file(at(u"out")), xored(input, 131072)) << c.name;
+  }
+}
+
+TEST_F(DecodeFiles, AnExistingLongerOutputIsCutToTheInputsLength) {
+  for (const Variant& v : kVariants) {
+    write_file(at(u"out"), pattern(20000));
+    const Bytes input = pattern(100);
+    write_file(at(u"in"), input);
+    EXPECT_EQ(run(v, u"key", at(u"in"), at(u"out")), 1) << v.name;
+    EXPECT_EQ(read_file(at(u"out")), input) << v.name;
+  }
+}
+
+TEST_F(DecodeFiles, PathsAreOpenedAsTheHostGaveThem) {
+  const fs::path in = at(u"\u4E2D\u00E9-in.bin");
+  const fs::path out = at(u"\u6587\U0001F600-out.bin");
+  const Bytes input = pattern(300);
+  write_file(in, input);
+  fake().set_decode_transform(testing::FakeSdk::xor_with(kXor));
+  EXPECT_EQ(run(kVariants[0], u"key", in, out), 1);
+  EXPECT_EQ(read_file(out), xored(input, input.size()));
+}
+
+TEST_F(DecodeFiles, KeyReachesTheDecoderInTheLocaleEncodingWithItsLength) {
+  const struct {
+    const char* name;
+    String key;
+    std::string text;
+  } cases[] = {
+      {"absent", String(), ""},
+      {"empty", u"", ""},
+      {"ascii", u"secret", "secret"},
+      {"U+00E9 as one byte", u"k\u00E9y", "k\xE9y"},
+  };
+  write_file(at(u"in"), pattern(10));
+  for (const auto& c : cases) {
+    fake().reset();
+    EXPECT_EQ(run(kVariants[0], c.key, at(u"in"), at(u"out")), 1) << c.name;
+    const testing::Call& create = fake().last("quorin_decoder_create");
+    EXPECT_EQ(create.str("key"), c.text) << c.name;
+    EXPECT_EQ(create.arg("key_len"), static_cast<int64_t>(c.text.size())) << c.name;
+  }
+}
+
+TEST_F(DecodeFiles, TheFilesAreClosedBeforeTheDecoderIsDestroyed) {
+  // The last 400 bytes sit in the output's buffer until it is closed.
+  const Bytes input = pattern(10000);
+  write_file(at(u"in"), input);
+  const int before = open_descriptors();
+  uintmax_t size_at_destroy = 0;
+  int descriptors_at_destroy = 0;
+  fake().on_call("quorin_decoder_destroy", [&](const testing::Call&) {
+    size_at_destroy = fs::file_size(at(u"out"));
+    descriptors_at_destroy = open_descriptors();
+  });
+  EXPECT_EQ(run(kVariants[0], u"key", at(u"in"), at(u"out")), 1);
+  EXPECT_EQ(size_at_destroy, input.size());
+  EXPECT_EQ(descriptors_at_destroy, before);
+}
+
+TEST_F(DecodeFiles, FilesThatCannotBeOpenedOrReadGiveZeroAndLeaveNothingOpen) {
+  fs::create_directories(at(u"folder"));
+  write_file(at(u"in"), pattern(10000));
+  const struct {
+    const char* name;
+    String in, out;
+  } cases[] = {
+      {"absent input path", String(), host(at(u"out"))},
+      {"empty input path", u"", host(at(u"out"))},
+      {"missing input", host(at(u"missing")), host(at(u"out"))},
+      // Opening a folder fails on Windows; elsewhere it opens and its first read fails.
+      {"input is a folder", host(at(u"folder")), host(at(u"out"))},
+      {"absent output path", host(at(u"in")), String()},
+      {"output in a missing folder", host(at(u"in")), host(at(u"missing") / "out")},
+  };
+  for (const auto& c : cases) {
+    fake().reset();
+    const int before = open_descriptors();
+    EXPECT_EQ(ClassDeviceSDK()._quorin_decode(u"key", c.in, c.out), 0) << c.name;
+    EXPECT_EQ(open_descriptors(), before) << c.name;
+    EXPECT_EQ(fake().names(),
+              (std::vector<std::string>{"quorin_decoder_create", "quorin_decoder_destroy"}))
+        << c.name;
+    EXPECT_EQ(fake().last("quorin_decoder_destroy").ptr("handle"),
+              fake().last("quorin_decoder_create").ptr("handle"))
+        << c.name;
+    if (c.out.is_absent()) {
+      // A file still open would keep Windows from removing it.
+      EXPECT_TRUE(fs::remove(at(u"in"))) << c.name;
+      write_file(at(u"in"), pattern(10000));
+    }
+  }
+}
+
+TEST_F(DecodeFiles, WithoutADecoderNothingIsOpenedOrDestroyed) {
+  for (const Variant& v : kVariants) {
+    fake().reset();
+    fake().set_decoder_handle(nullptr);
+    write_file(at(u"in"), pattern(100));
+    EXPECT_EQ(run(v, u"key", at(u"in"), at(u"out")), 0) << v.name;
+    EXPECT_EQ(fake().names(), (std::vector<std::string>{"quorin_decoder_create"})) << v.name;
+    EXPECT_FALSE(fs::exists(at(u"out"))) << v.name;
+  }
+}
+
+TEST_F(DecodeFiles, AnOutputThatCannotTakeTheDataGivesZero) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "needs /dev/full";
+#else
+  const struct {
+    const char* name;
+    size_t size;
+    size_t decodes;
+  } cases[] = {
+      {"lost when the output is closed", 10, 1},
+      {"lost at the first write, which ends the pass", 10000, 1},
+  };
+  for (const auto& c : cases) {
+    fake().reset();
+    write_file(at(u"in"), pattern(c.size));
+    const int before = open_descriptors();
+    EXPECT_EQ(run(kVariants[0], u"key", at(u"in"), "/dev/full"), 0) << c.name;
+    EXPECT_EQ(open_descriptors(), before) << c.name;
+    EXPECT_EQ(fake().count("quorin_decoder_decode"), c.decodes) << c.name;
+    EXPECT_EQ(fake().count("quorin_decoder_destroy"), 1u) << c.name;
+  }
+#endif
+}
+
+TEST_F(DecodeFiles, AFailureInsideTheDecoderGivesZeroAfterClosingAndDestroying) {
+  write_file(at(u"in"), pattern(10000));
+  fake().set_decode_transform([](std::span<uint8_t>, uint64_t offset) {
+    if (offset > 0) throw std::runtime_error("bad chunk");
+  });
+  const int before = open_descriptors();
+  EXPECT_EQ(run(kVariants[0], u"key", at(u"in"), at(u"out")), 0);
+  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_EQ(fake().names(),
+            (std::vector<std::string>{"quorin_decoder_create", "quorin_decoder_decode",
+                                      "quorin_decoder_decode", "quorin_decoder_destroy"}));
+}
+
+}  // namespace
+}  // namespace corvane
