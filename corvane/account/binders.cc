@@ -44,6 +44,9 @@ Ref<QZ_BINDER_INFO_CS> binder_from_native(const _device_binder_info& info) {
 
 void ClassDeviceSDK::fill_binder_list(const BinderList& binderList,
                                       const _device_binder_info* pBinderList, int32_t nCount) {
+  // A null array beside a count is the vendor library breaking its word; it gives no records
+  // rather than a crash on the vendor's thread.
+  if (pBinderList == nullptr) return;
   for (int32_t i = 0; i < nCount; ++i) binderList->add(binder_from_native(pBinderList[i]));
 }
 

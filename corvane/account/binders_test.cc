@@ -429,8 +429,12 @@ TEST_F(Binders, ListNotificationGivesANewListEachTime) {
   QuorinCallback::on_binder_list_change(4, nullptr, 0);
   QuorinCallback::on_binder_list_change(5, nullptr, -2);
   ClassDeviceSDK::on_binder_list_change(6, three.data(), 2);
+  // A null array beside a count gives an empty list, not a read through null.
+  QuorinCallback::on_binder_list_change(7, nullptr, 3);
 
-  ASSERT_EQ(seen.size(), 4u);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[4].first, 7);
+  EXPECT_EQ(seen[4].second->count(), 0);
   EXPECT_EQ(seen[0].first, -9);
   EXPECT_EQ(user_names(seen[0].second), numbered_names(3));
   for (size_t i : {1u, 2u}) {

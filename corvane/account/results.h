@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-namespace corvane {
+#include "corvane/facade/result_codes.h"
 
-// A required host argument was absent: nothing was converted, cleared or sent.
-inline constexpr int32_t kMissingArgument = 5005;
+namespace corvane {
 // A vendor failure that the operation does not pass on.
 inline constexpr int32_t kVendorFailed = 1;
 // device_get_binder_list: the array was too small; the count holds the records needed.

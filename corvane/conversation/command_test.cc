@@ -9,6 +9,7 @@
 
 #include "corvane/facade/class_device_sdk.h"
 #include "corvane/testing/fake_sdk.h"
+#include "corvane/testing/scoped_handler.h"
 
 namespace corvane {
 
@@ -24,20 +25,7 @@ namespace {
 
 using testing::fake;
 
-// Adds a handler for the test's duration: the events are process-wide.
-template <class H>
-class Scoped {
- public:
-  Scoped(void (*add)(H), void (*remove)(H), H handler)
-      : remove_(remove), handler_(std::move(handler)) {
-    add(handler_);
-  }
-  ~Scoped() { remove_(handler_); }
-
- private:
-  void (*remove_)(H);
-  H handler_;
-};
+using testing::Scoped;
 
 Ref<VOICE_ID_CS> voice_id_holding(String text) {
   auto id = std::make_shared<VOICE_ID_CS>();

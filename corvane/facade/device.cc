@@ -11,13 +11,13 @@
 #include "corvane/facade/class_device_sdk.h"
 #include "corvane/facade/entry_point.h"
 #include "corvane/facade/events.h"
+#include "corvane/facade/result_codes.h"
 #include "corvane/text/text.h"
 
 namespace corvane {
 
 namespace {
 
-constexpr int32_t kMissingArgument = 5005;
 constexpr char kPlatformName[] = "UWP";
 // The log settings the vendor library expects; their meaning is its own.
 constexpr int32_t kLogLevel = 5;

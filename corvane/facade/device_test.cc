@@ -13,6 +13,7 @@
 #include "corvane/facade/class_device_sdk.h"
 #include "corvane/platform/platform.h"
 #include "corvane/testing/fake_sdk.h"
+#include "corvane/testing/scoped_handler.h"
 
 namespace corvane {
 namespace {
@@ -20,20 +21,7 @@ namespace {
 using testing::Bytes;
 using testing::fake;
 
-// Adds a handler for the test's duration: the events are process-wide.
-template <class H>
-class Scoped {
- public:
-  Scoped(void (*add)(H), void (*remove)(H), H handler)
-      : remove_(remove), handler_(std::move(handler)) {
-    add(handler_);
-  }
-  ~Scoped() { remove_(handler_); }
-
- private:
-  void (*remove_)(H);
-  H handler_;
-};
+using testing::Scoped;
 
 template <class T>
 T read_at(const Bytes& bytes, size_t offset) {
