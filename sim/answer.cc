@@ -106,12 +106,16 @@ constexpr std::array<Song, 5> kSongs = {{
 // A song is one group: its stream, then its lyrics line.
 std::vector<Resource> song_group(const Song& s) {
   const std::string n = std::to_string(s.number);
-  Resource stream{kFormatUrl, "song-" + n, "https://media.quorin-sim.invalid/song/" + n + ".mp3",
-                  1, 0,
+  Resource stream{kFormatUrl,
+                  "song-" + n,
+                  "https://media.quorin-sim.invalid/song/" + n + ".mp3",
+                  1,
+                  0,
                   "{\"title\":" + json_string(s.title) + ",\"artist\":" + json_string(s.artist) +
                       ",\"duration_ms\":" + std::to_string(s.duration_ms) + "}"};
-  Resource lyrics{kFormatText, "lyric-" + n, "\xE2\x99\xAA " + std::string(s.title) + " \xE2\x99\xAA",
-                  1, 0, "{}"};
+  Resource lyrics{
+      kFormatText, "lyric-" + n, "\xE2\x99\xAA " + std::string(s.title) + " \xE2\x99\xAA", 1,
+      0,           "{}"};
   return {stream, lyrics};
 }
 
@@ -172,8 +176,8 @@ Response command(const Command& c) {
   r.control_id = c.control_id;
   r.control_value = "{\"action\":\"" + std::string(c.action) + "\"}";
   r.intent_info = "{\"intent\":\"device." + std::string(c.action) + "\"}";
-  r.groups.push_back({Resource{kFormatCommand, "cmd-" + std::string(c.action), *r.control_value, 1,
-                               0, "{}"}});
+  r.groups.push_back(
+      {Resource{kFormatCommand, "cmd-" + std::string(c.action), *r.control_value, 1, 0, "{}"}});
   return r;
 }
 
@@ -181,11 +185,13 @@ Response weather(std::string_view voice_id) {
   Response r;
   r.skill = kWeather;
   r.response_type = kResponseText;
-  r.rsp_text = "Today will be sunny, 23 \xC2\xB0" "C, with a light breeze.";
+  r.rsp_text =
+      "Today will be sunny, 23 \xC2\xB0"
+      "C, with a light breeze.";
   r.intent_info = "{\"intent\":\"weather.today\"}";
-  r.groups.push_back({Resource{kFormatText, "weather-text", *r.rsp_text, 1, 0, "{}"},
-                      Resource{kFormatTtsUrl, "tts-" + std::string(voice_id), tts_url(voice_id),
-                               1, 0, "{}"}});
+  r.groups.push_back(
+      {Resource{kFormatText, "weather-text", *r.rsp_text, 1, 0, "{}"},
+       Resource{kFormatTtsUrl, "tts-" + std::string(voice_id), tts_url(voice_id), 1, 0, "{}"}});
   return r;
 }
 
@@ -193,7 +199,8 @@ Response chat(std::string_view text) {
   Response r;
   r.skill = kChat;
   r.response_type = kResponseText;
-  r.rsp_text = text.empty() ? std::string("Sorry, I didn't catch that.") : "You said: " + std::string(text);
+  r.rsp_text =
+      text.empty() ? std::string("Sorry, I didn't catch that.") : "You said: " + std::string(text);
   r.groups.push_back({Resource{kFormatText, "chat-text", *r.rsp_text, 1, 0, "{}"}});
   return r;
 }
@@ -227,9 +234,9 @@ std::pair<std::string, std::vector<Response>> answer_special(std::int32_t chat_t
     r.skill = kSpeech;
     r.response_type = kResponseTts;
     r.rsp_text = std::string(text);
-    r.groups.push_back({Resource{kFormatTtsUrl, "tts-" + std::string(voice_id), tts_url(voice_id),
-                                 1, 0, "{}"},
-                        Resource{kFormatText, "tts-text", std::string(text), 1, 0, "{}"}});
+    r.groups.push_back(
+        {Resource{kFormatTtsUrl, "tts-" + std::string(voice_id), tts_url(voice_id), 1, 0, "{}"},
+         Resource{kFormatText, "tts-text", std::string(text), 1, 0, "{}"}});
     return {"speech", {r}};
   }
   if (chat_type == kChatIntent) {
@@ -237,8 +244,8 @@ std::pair<std::string, std::vector<Response>> answer_special(std::int32_t chat_t
     r.response_type = kResponseIntent;
     r.rsp_text = "OK.";
     r.intent_info = std::string(text);
-    r.groups.push_back(
-        {Resource{kFormatIntent, "intent-" + std::string(voice_id), std::string(text), 1, 0, "{}"}});
+    r.groups.push_back({Resource{kFormatIntent, "intent-" + std::string(voice_id),
+                                 std::string(text), 1, 0, "{}"}});
     return {"intent", {r}};
   }
   r.skill = kWakeup;
@@ -251,9 +258,7 @@ _quorin_param_skill native_skill(const Skill& s) {
   return _quorin_param_skill{s.name.c_str(), s.id.c_str(), s.type, {}};
 }
 
-const char* c_str(const std::optional<std::string>& text) {
-  return text ? text->c_str() : nullptr;
-}
+const char* c_str(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
 }  // namespace
 

@@ -67,7 +67,8 @@ std::string encode_bmp(const Bitmap& image) {
   for (int y = image.height - 1; y >= 0; --y) {
     std::string row(stride, '\0');
     for (int x = 0; x < image.width; ++x) {
-      if (!image.at(x, y)) row[static_cast<std::size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+      if (!image.at(x, y))
+        row[static_cast<std::size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
     }
     out += row;
   }
@@ -93,12 +94,15 @@ std::optional<Bitmap> decode_bmp(std::string_view bytes) {
   }
   // Palette index 1 may be either colour; a colour is black when its green is below half.
   bool index_black[2];
-  for (int i = 0; i < 2; ++i) index_black[i] = static_cast<unsigned char>(bytes[54 + 4 * i + 1]) < 0x80;
+  for (int i = 0; i < 2; ++i)
+    index_black[i] = static_cast<unsigned char>(bytes[54 + 4 * i + 1]) < 0x80;
   image.black.assign(static_cast<std::size_t>(image.width * image.height), false);
   for (int y = 0; y < image.height; ++y) {
     const std::size_t row = offset + stride * static_cast<std::size_t>(image.height - 1 - y);
     for (int x = 0; x < image.width; ++x) {
-      const int index = (static_cast<unsigned char>(bytes[row + static_cast<std::size_t>(x / 8)]) >> (7 - x % 8)) & 1;
+      const int index = (static_cast<unsigned char>(bytes[row + static_cast<std::size_t>(x / 8)]) >>
+                         (7 - x % 8)) &
+                        1;
       image.black[static_cast<std::size_t>(y * image.width + x)] = index_black[index];
     }
   }

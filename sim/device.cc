@@ -35,7 +35,10 @@ auto find_user(List& list, std::string_view user_name) {
 }  // namespace
 
 Device::Device(Identity identity, int binder_count)
-    : identity_(std::move(identity)), device_name_("K\xC3\xBC" "chen-Lautsprecher") {
+    : identity_(std::move(identity)),
+      device_name_(
+          "K\xC3\xBC"
+          "chen-Lautsprecher") {
   // Gender: 0 unknown, 1 male, 2 female. The nick names cover two-, three- and four-byte
   // UTF-8 (the last a character outside the BMP).
   const Binder named[] = {

@@ -98,7 +98,8 @@ bool bit(long value, int i) { return ((value >> i) & 1) != 0; }
 class BitBuffer {
  public:
   void append(std::uint32_t value, int bits) {
-    for (int i = bits - 1; i >= 0; --i) bits_.push_back(static_cast<std::uint8_t>((value >> i) & 1));
+    for (int i = bits - 1; i >= 0; --i)
+      bits_.push_back(static_cast<std::uint8_t>((value >> i) & 1));
   }
   std::size_t size() const { return bits_.size(); }
   std::vector<std::uint8_t> bytes() const {
@@ -116,7 +117,8 @@ class BitBuffer {
 // Mode indicator, count, data, terminator and pad codewords, filling exactly the data
 // capacity of the version.
 std::vector<std::uint8_t> data_codewords(std::string_view data, int version, QrLevel level) {
-  const std::size_t capacity = static_cast<std::size_t>(layout(version, level).data_codewords()) * 8;
+  const std::size_t capacity =
+      static_cast<std::size_t>(layout(version, level).data_codewords()) * 8;
   BitBuffer bits;
   bits.append(0x4, 4);
   bits.append(static_cast<std::uint32_t>(data.size()), count_bits(version));
@@ -160,7 +162,8 @@ std::vector<std::uint8_t> interleave(const std::vector<std::uint8_t>& data, cons
   std::size_t at = 0;
   for (int b = 0; b < l.blocks1 + l.blocks2; ++b) {
     const std::size_t n = static_cast<std::size_t>(b < l.blocks1 ? l.data1 : l.data2);
-    blocks.emplace_back(data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n));
+    blocks.emplace_back(data.begin() + static_cast<long>(at),
+                        data.begin() + static_cast<long>(at + n));
     ecs.push_back(reed_solomon_remainder(blocks.back(), l.ec));
     at += n;
   }
@@ -179,14 +182,22 @@ std::vector<std::uint8_t> interleave(const std::vector<std::uint8_t>& data, cons
 
 bool mask_flips(int mask, int x, int y) {
   switch (mask) {
-    case 0: return (x + y) % 2 == 0;
-    case 1: return y % 2 == 0;
-    case 2: return x % 3 == 0;
-    case 3: return (x + y) % 3 == 0;
-    case 4: return (x / 3 + y / 2) % 2 == 0;
-    case 5: return x * y % 2 + x * y % 3 == 0;
-    case 6: return (x * y % 2 + x * y % 3) % 2 == 0;
-    default: return ((x + y) % 2 + x * y % 3) % 2 == 0;
+    case 0:
+      return (x + y) % 2 == 0;
+    case 1:
+      return y % 2 == 0;
+    case 2:
+      return x % 3 == 0;
+    case 3:
+      return (x + y) % 3 == 0;
+    case 4:
+      return (x / 3 + y / 2) % 2 == 0;
+    case 5:
+      return x * y % 2 + x * y % 3 == 0;
+    case 6:
+      return (x * y % 2 + x * y % 3) % 2 == 0;
+    default:
+      return ((x + y) % 2 + x * y % 3) % 2 == 0;
   }
 }
 
@@ -262,8 +273,11 @@ void QrCode::draw_function_patterns() {
     const int n = version_ >= 7 ? 3 : 2;
     for (int i = 0; i < n; ++i) {
       for (int j = 0; j < n; ++j) {
-        const bool on_finder = (i == 0 && j == 0) || (i == 0 && j == n - 1) || (i == n - 1 && j == 0);
-        if (!on_finder) draw_alignment(centres[static_cast<std::size_t>(i)], centres[static_cast<std::size_t>(j)]);
+        const bool on_finder =
+            (i == 0 && j == 0) || (i == 0 && j == n - 1) || (i == n - 1 && j == 0);
+        if (!on_finder)
+          draw_alignment(centres[static_cast<std::size_t>(i)],
+                         centres[static_cast<std::size_t>(j)]);
       }
     }
   }

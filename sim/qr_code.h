@@ -55,7 +55,6 @@ class QrCode {
 
 // The Reed-Solomon error correction codewords of `data` over GF(256) with the QR polynomial
 // 0x11D: the remainder of data · x^degree divided by the generator of that degree.
-std::vector<std::uint8_t> reed_solomon_remainder(const std::vector<std::uint8_t>& data,
-                                                 int degree);
+std::vector<std::uint8_t> reed_solomon_remainder(const std::vector<std::uint8_t>& data, int degree);
 
 }  // namespace corvane::sim

@@ -78,8 +78,7 @@ QUORIN_API std::int32_t device_erase_all_binders() {
   return guarded([&] { return stand_in().erase_all_binders(); });
 }
 
-QUORIN_API std::int32_t device_handle_binder_verify_request(const char* user_name,
-                                                            bool is_accept) {
+QUORIN_API std::int32_t device_handle_binder_verify_request(const char* user_name, bool is_accept) {
   return guarded([&] { return stand_in().answer_bind_request(user_name, is_accept); });
 }
 
@@ -107,7 +106,8 @@ QUORIN_API std::int32_t quorin_report_state(sdk::_quorin_param_state* state) {
 }
 
 QUORIN_API std::int32_t quorin_request_cmd(char* voice_id, const char* cmd, const char* sub_cmd,
-                                           const char* param, sdk::quorin_cmd_result_func callback) {
+                                           const char* param,
+                                           sdk::quorin_cmd_result_func callback) {
   return guarded([&] { return stand_in().request_cmd(voice_id, cmd, sub_cmd, param, callback); });
 }
 
@@ -130,8 +130,7 @@ QUORIN_API std::int32_t quorin_enable_v2a(bool enable) {
   return guarded([&] { return stand_in().enable_v2a(enable); });
 }
 
-QUORIN_API sdk::quorin_decoder_handle quorin_decoder_create(const char* key,
-                                                            std::int32_t key_len) {
+QUORIN_API sdk::quorin_decoder_handle quorin_decoder_create(const char* key, std::int32_t key_len) {
   try {
     return stand_in().decoder_create(key, key_len);
   } catch (...) {

@@ -16,9 +16,9 @@ inline constexpr std::int32_t kNotFound = 5006;            // unknown user name 
 inline constexpr std::int32_t kBufferTooSmall = 5007;      // count holds the records needed
 inline constexpr std::int32_t kCalledFromCallback = 5008;  // device_uninit on a callback thread
 inline constexpr std::int32_t kFileError = 5009;           // QR image could not be written
-inline constexpr std::int32_t kLoginFailed = 5010;         // login notification: empty sn or license
-inline constexpr std::int32_t kNotLoggedIn = 5011;         // service start after a failed login
-inline constexpr std::int32_t kServiceFailure = 5100;      // error_code of a failed answer
-inline constexpr std::int32_t kInternalError = 5999;       // out of memory inside the stand-in
+inline constexpr std::int32_t kLoginFailed = 5010;     // login notification: empty sn or license
+inline constexpr std::int32_t kNotLoggedIn = 5011;     // service start after a failed login
+inline constexpr std::int32_t kServiceFailure = 5100;  // error_code of a failed answer
+inline constexpr std::int32_t kInternalError = 5999;   // out of memory inside the stand-in
 
 }  // namespace corvane::sim

@@ -205,15 +205,13 @@ std::int32_t StandIn::init(const corvane::sdk::_device_info* info, const _device
     log_.write(kLogError, "device", "device_init: a record is missing");
     return kInvalidArgument;
   }
-  Identity identity{text_of(info->platform_name), text_of(info->sn),
-                    text_of(info->license),       text_of(info->appid),
-                    info->product_id,             info->key_version,
+  Identity identity{text_of(info->platform_name), text_of(info->sn), text_of(info->license),
+                    text_of(info->appid),         info->product_id,  info->key_version,
                     info->hardware_version,       info->run_mode};
-  const std::string summary = "platform " + printable(identity.platform_name) + ", sn " +
-                              printable(identity.sn) + ", product " +
-                              std::to_string(identity.product_id) + ", run mode " +
-                              std::to_string(identity.run_mode) + ", folder " +
-                              printable(text_of(path->localfolder));
+  const std::string summary =
+      "platform " + printable(identity.platform_name) + ", sn " + printable(identity.sn) +
+      ", product " + std::to_string(identity.product_id) + ", run mode " +
+      std::to_string(identity.run_mode) + ", folder " + printable(text_of(path->localfolder));
   const int binders = env_int("QUORIN_SIM_BINDERS", 3, 0, 500);
   const auto step = std::chrono::milliseconds(env_int("QUORIN_SIM_STEP_MS", 5, 0, 10000));
   std::uint32_t number = 0;
@@ -292,8 +290,8 @@ std::int32_t StandIn::uninit() {
   return kOk;
 }
 
-std::int32_t StandIn::sdk_version(std::uint32_t* major, std::uint32_t* minor,
-                                  std::uint32_t* patch, std::uint32_t* build) {
+std::int32_t StandIn::sdk_version(std::uint32_t* major, std::uint32_t* minor, std::uint32_t* patch,
+                                  std::uint32_t* build) {
   std::uint32_t* out[4] = {major, minor, patch, build};
   bool complete = true;
   for (int i = 0; i < 4; ++i) {
@@ -378,9 +376,9 @@ void StandIn::deliver_qr(std::uint32_t session, int number, Scheduler* scheduler
       list = session_->device.list();
       n = session_->notify;
     }
-    log_.write(kLogInfo, "binder",
-               "bind request from " + std::string(request.user_name) + " (" + request.nick_name +
-                   ")");
+    log_.write(
+        kLogInfo, "binder",
+        "bind request from " + std::string(request.user_name) + " (" + request.nick_name + ")");
     if (n.on_binder_verify != nullptr) n.on_binder_verify(request);
     if (n.on_binder_list_change != nullptr) {
       n.on_binder_list_change(kOk, list.data(), static_cast<std::int32_t>(list.size()));
@@ -572,13 +570,14 @@ void StandIn::run_step(const std::shared_ptr<Run>& run, std::size_t index, Sched
     const char* extend = step.extend_info ? step.extend_info->c_str() : nullptr;
     const auto extend_len =
         static_cast<std::uint32_t>(step.extend_info ? step.extend_info->size() : 0);
-    go_on = service.on_request_callback(
-        run->id.c_str(), static_cast<corvane::sdk::_quorin_event>(step.event), state, extend,
-        extend_len);
+    go_on = service.on_request_callback(run->id.c_str(),
+                                        static_cast<corvane::sdk::_quorin_event>(step.event), state,
+                                        extend, extend_len);
   }
   log_.write(kLogDebug, "request",
-             run->id + (step.net_delay ? ": delay " + std::to_string(step.delay_ms) + " ms"
-                                       : ": event " + std::to_string(step.event)) +
+             run->id +
+                 (step.net_delay ? ": delay " + std::to_string(step.delay_ms) + " ms"
+                                 : ": event " + std::to_string(step.event)) +
                  (go_on ? "" : ", host answered false: stopping"));
   if (!go_on || index + 1 == run->answer.steps.size()) {
     run->stopped = true;
@@ -618,8 +617,7 @@ std::int32_t StandIn::cancel(const char* voice_id) {
   // A callback of the request may be running right now; once it has returned none follows.
   if (run) scheduler->wait_idle(run->strand);
   log_.write(code == kOk ? kLogInfo : kLogWarning, "request",
-             "quorin_request_cancel " + printable(text_of(voice_id)) + ": " +
-                 std::to_string(code));
+             "quorin_request_cancel " + printable(text_of(voice_id)) + ": " + std::to_string(code));
   return code;
 }
 
@@ -628,10 +626,9 @@ std::int32_t StandIn::report_state(const corvane::sdk::_quorin_param_state* stat
   std::string summary;
   if (state != nullptr) {
     summary = "skill " + text_of(state->skill_info.id) + ", state " +
-              std::to_string(state->play_state) + ", id " + text_of(state->play_id) +
-              ", offset " + std::to_string(state->play_offset) + ", " +
-              text_of(state->resource_name) + " by " + text_of(state->performer) + ", volume " +
-              std::to_string(state->volume);
+              std::to_string(state->play_state) + ", id " + text_of(state->play_id) + ", offset " +
+              std::to_string(state->play_offset) + ", " + text_of(state->resource_name) + " by " +
+              text_of(state->performer) + ", volume " + std::to_string(state->volume);
     std::lock_guard<std::mutex> hold(mutex_);
     code = check_service();
     if (code == kOk) session_->play_state = summary;
@@ -655,10 +652,9 @@ std::int32_t StandIn::request_cmd(char* voice_id, const char* cmd, const char* s
       id = next_id("cmd");
       write_id(voice_id, id);
       if (callback != nullptr) {
-        const std::string json = "{\"cmd\":" + json_string(cmd) +
-                                 ",\"sub_cmd\":" + json_string(text_of(sub_cmd)) +
-                                 ",\"param\":" + json_string(text_of(param)) +
-                                 ",\"result\":\"done\"}";
+        const std::string json =
+            "{\"cmd\":" + json_string(cmd) + ",\"sub_cmd\":" + json_string(text_of(sub_cmd)) +
+            ",\"param\":" + json_string(text_of(param)) + ",\"result\":\"done\"}";
         const std::uint32_t session = session_->number;
         scheduler_->post(next_serial_, session_->step * 2, [this, session, id, json, callback] {
           if (live(session)) callback(id.c_str(), kOk, json.c_str());
@@ -734,9 +730,9 @@ std::int32_t StandIn::enable_v2a(bool enable) {
     code = check_service();
     if (code == kOk) session_->v2a = enable;
   }
-  log_.write(kLogInfo, "service",
-             std::string("quorin_enable_v2a ") + (enable ? "on" : "off") + ": " +
-                 std::to_string(code));
+  log_.write(
+      kLogInfo, "service",
+      std::string("quorin_enable_v2a ") + (enable ? "on" : "off") + ": " + std::to_string(code));
   return code;
 }
 
@@ -751,8 +747,7 @@ namespace corvane::sim {
 
 // ---- Decoder ----
 
-corvane::sdk::quorin_decoder_handle StandIn::decoder_create(const char* key,
-                                                            std::int32_t key_len) {
+corvane::sdk::quorin_decoder_handle StandIn::decoder_create(const char* key, std::int32_t key_len) {
   if (key_len < 0 || (key == nullptr && key_len > 0)) {
     log_.write(kLogWarning, "decoder", "quorin_decoder_create: no key");
     return nullptr;
