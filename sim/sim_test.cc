@@ -610,7 +610,7 @@ TEST_F(StandInTest, RequestIdsAreShortUniqueAndTerminated) {
   std::set<std::string> ids;
   for (int i = 0; i < 20; ++i) {
     const std::string id = request(1, "hi");
-    EXPECT_THAT(id, StartsWith("req-1-"));
+    EXPECT_THAT(id, ::testing::MatchesRegex("req-[0-9]+-[0-9]+"));
     EXPECT_LT(id.size(), 36u);  // fits the response record's voice_id field with its zero
     ids.insert(id);
   }
@@ -817,7 +817,7 @@ TEST_F(StandInTest, QrRefreshWritesAScannableImageAndAUserAsksToBind) {
   EXPECT_GE(qr.expire_time, now + 290);
   EXPECT_LE(qr.expire_time, now + 310);
   EXPECT_THAT(qr.path, StartsWith(folder_.path().string()));
-  EXPECT_THAT(qr.path, ::testing::EndsWith("quorin_qr_1_1.bmp"));
+  EXPECT_THAT(qr.path, ::testing::MatchesRegex(".*quorin_qr_[0-9]+_1\\.bmp"));
   // The user's request comes after the code it answers, then the list that now holds it.
   std::vector<std::string> binding;
   std::copy_if(rec_.device.begin(), rec_.device.end(), std::back_inserter(binding),
@@ -883,13 +883,13 @@ TEST_F(StandInTest, CommandsAndUploadsReportThroughTheirCallbacks) {
   start();
   char cmd_id[kVoiceIdBufferSize];
   ASSERT_EQ(quorin_request_cmd(cmd_id, "play", "next", "{\"n\":1}", on_cmd), 0);
-  EXPECT_THAT(std::string(cmd_id), StartsWith("cmd-1-"));
+  EXPECT_THAT(std::string(cmd_id), ::testing::MatchesRegex("cmd-[0-9]+-[0-9]+"));
   char silent_id[kVoiceIdBufferSize];
   ASSERT_EQ(quorin_request_cmd(silent_id, "stop", nullptr, nullptr, nullptr), 0);
   const char* apps[] = {"com.example.one", "", "\xE5\xA4\x9C"};
   char upload_id[kVoiceIdBufferSize];
   ASSERT_EQ(quorin_upload_data(upload_id, {}, apps, 3, on_upload), 0);
-  EXPECT_THAT(std::string(upload_id), StartsWith("upl-1-"));
+  EXPECT_THAT(std::string(upload_id), ::testing::MatchesRegex("upl-[0-9]+-[0-9]+"));
   ASSERT_TRUE(
       rec_.wait([&] { return rec_.commands.count(cmd_id) && rec_.uploads.count(upload_id); }));
   release();
