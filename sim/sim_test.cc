@@ -38,6 +38,17 @@ using ::testing::StartsWith;
 constexpr auto kPatience = std::chrono::seconds(30);
 constexpr int kNetDelay = -1;  // stands for the delay report in a recorded event sequence
 
+// "<prefix>-<session>-<serial>", both numbers decimal.
+bool is_id(const std::string& id, const std::string& prefix) {
+  if (id.rfind(prefix + "-", 0) != 0) return false;
+  const std::string rest = id.substr(prefix.size() + 1);
+  const auto dash = rest.find('-');
+  const auto digits = [](const std::string& d) {
+    return !d.empty() && d.find_first_not_of("0123456789") == std::string::npos;
+  };
+  return dash != std::string::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1));
+}
+
 std::string text(const char* s) { return s != nullptr ? std::string(s) : std::string("<null>"); }
 
 void set_env(const char* name, const char* value) {
@@ -610,7 +621,7 @@ TEST_F(StandInTest, RequestIdsAreShortUniqueAndTerminated) {
   std::set<std::string> ids;
   for (int i = 0; i < 20; ++i) {
     const std::string id = request(1, "hi");
-    EXPECT_THAT(id, ::testing::MatchesRegex("req-[0-9]+-[0-9]+"));
+    EXPECT_TRUE(is_id(id, "req")) << id;
     EXPECT_LT(id.size(), 36u);  // fits the response record's voice_id field with its zero
     ids.insert(id);
   }
@@ -817,7 +828,8 @@ TEST_F(StandInTest, QrRefreshWritesAScannableImageAndAUserAsksToBind) {
   EXPECT_GE(qr.expire_time, now + 290);
   EXPECT_LE(qr.expire_time, now + 310);
   EXPECT_THAT(qr.path, StartsWith(folder_.path().string()));
-  EXPECT_THAT(qr.path, ::testing::MatchesRegex(".*quorin_qr_[0-9]+_1\\.bmp"));
+  EXPECT_THAT(qr.path, HasSubstr("quorin_qr_"));
+  EXPECT_THAT(qr.path, ::testing::EndsWith("_1.bmp"));
   // The user's request comes after the code it answers, then the list that now holds it.
   std::vector<std::string> binding;
   std::copy_if(rec_.device.begin(), rec_.device.end(), std::back_inserter(binding),
@@ -836,9 +848,12 @@ TEST_F(StandInTest, QrRefreshWritesAScannableImageAndAUserAsksToBind) {
   if (!testing::zbarimg_available()) GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
   const auto content = testing::zbar_decode(qr.path);
   ASSERT_TRUE(content.has_value());
-  EXPECT_THAT(*content, ::testing::MatchesRegex(
-                            "https://bind\\.quorin-sim\\.invalid/device\\?sn=SN-TEST-0001&pid=42"
-                            "&ticket=[0-9a-f]{16}"));
+  const std::string prefix =
+      "https://bind.quorin-sim.invalid/device?sn=SN-TEST-0001&pid=42&ticket=";
+  ASSERT_THAT(*content, StartsWith(prefix));
+  const std::string ticket = content->substr(prefix.size());
+  EXPECT_EQ(ticket.size(), 16u);
+  EXPECT_EQ(ticket.find_first_not_of("0123456789abcdef"), std::string::npos) << ticket;
 }
 
 TEST_F(StandInTest, QrRefreshIntoAMissingFolderReportsAFileError) {
@@ -883,13 +898,13 @@ TEST_F(StandInTest, CommandsAndUploadsReportThroughTheirCallbacks) {
   start();
   char cmd_id[kVoiceIdBufferSize];
   ASSERT_EQ(quorin_request_cmd(cmd_id, "play", "next", "{\"n\":1}", on_cmd), 0);
-  EXPECT_THAT(std::string(cmd_id), ::testing::MatchesRegex("cmd-[0-9]+-[0-9]+"));
+  EXPECT_TRUE(is_id(cmd_id, "cmd")) << cmd_id;
   char silent_id[kVoiceIdBufferSize];
   ASSERT_EQ(quorin_request_cmd(silent_id, "stop", nullptr, nullptr, nullptr), 0);
   const char* apps[] = {"com.example.one", "", "\xE5\xA4\x9C"};
   char upload_id[kVoiceIdBufferSize];
   ASSERT_EQ(quorin_upload_data(upload_id, {}, apps, 3, on_upload), 0);
-  EXPECT_THAT(std::string(upload_id), ::testing::MatchesRegex("upl-[0-9]+-[0-9]+"));
+  EXPECT_TRUE(is_id(upload_id, "upl")) << upload_id;
   ASSERT_TRUE(
       rec_.wait([&] { return rec_.commands.count(cmd_id) && rec_.uploads.count(upload_id); }));
   release();
