@@ -226,7 +226,7 @@ std::pair<std::string, std::vector<Response>> answer_text(std::string_view text,
   return {"chat", {chat(text)}};
 }
 
-std::pair<std::string, std::vector<Response>> answer_special(std::int32_t chat_type,
+std::pair<std::string, std::vector<Response>> answer_other_kind(std::int32_t chat_type,
                                                              std::string_view text,
                                                              std::string_view voice_id) {
   Response r;
@@ -300,7 +300,7 @@ Answer plan_answer(std::int32_t chat_type, std::string_view data, std::string_vi
     std::tie(a.kind, responses) = answer_text(transcript, voice_id);
     for (auto& r : responses) r.request_text = transcript;
   } else {
-    std::tie(a.kind, responses) = answer_special(chat_type, text, voice_id);
+    std::tie(a.kind, responses) = answer_other_kind(chat_type, text, voice_id);
   }
 
   Step delay;

@@ -1,3 +1,4 @@
+// The in-memory device's data and the rules of its binder list.
 #include "sim/device.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Log lines: the registered function and level are atomics, read once per line.
 #include "sim/log.h"
 
 #include <string_view>

@@ -1,3 +1,5 @@
+// Workers share one queue ordered by due time and posting order; a worker takes the first due
+// task whose strand is not running, so one strand never runs on two workers at once.
 #include "sim/scheduler.h"
 
 namespace corvane::sim {

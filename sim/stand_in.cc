@@ -1,3 +1,6 @@
+// The stand-in's session and service: every public member takes mutex_ only to read or change
+// the session, posts callbacks to the scheduler, and writes its log line after the lock is
+// released. Worker tasks check that their session is still the live one before each callback.
 #include "sim/stand_in.h"
 
 #include <algorithm>
