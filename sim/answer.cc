@@ -227,8 +227,8 @@ std::pair<std::string, std::vector<Response>> answer_text(std::string_view text,
 }
 
 std::pair<std::string, std::vector<Response>> answer_other_kind(std::int32_t chat_type,
-                                                             std::string_view text,
-                                                             std::string_view voice_id) {
+                                                                std::string_view text,
+                                                                std::string_view voice_id) {
   Response r;
   if (chat_type == kChatTts) {
     r.skill = kSpeech;
