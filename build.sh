@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-native_packages=(cmake ninja-build g++ gcc libgtest-dev libgmock-dev libbenchmark-dev pkg-config)
+native_packages=(cmake ninja-build g++ gcc libgtest-dev libgmock-dev libbenchmark-dev pkg-config zbar-tools)
 test_presets=(dev asan tsan)
 
 # Installs the Debian packages that are not installed yet; a machine that has them all

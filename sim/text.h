@@ -1,0 +1,61 @@
+// Small text helpers of the stand-in: fixed record fields, JSON strings and log-safe copies of
+// narrow strings. Pure functions; safe from any thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace corvane::sim {
+
+// Copies `text` into a fixed zero-terminated field, cut to fit.
+template <std::size_t N>
+void copy_text(char (&field)[N], std::string_view text) {
+  const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+  text.copy(field, n);
+  field[n] = '\0';
+}
+
+// A null C string reads as the empty text.
+inline std::string text_of(const char* s) { return s != nullptr ? std::string(s) : std::string(); }
+
+// A JSON string literal: quotes, backslashes and control characters escaped, other bytes
+// (UTF-8 sequences included) kept as they are.
+inline std::string json_string(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// A narrow string of unknown encoding made safe for a UTF-8 log line: bytes outside
+// printable ASCII become \xNN.
+inline std::string printable(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7F && c != '\\') {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace corvane::sim
