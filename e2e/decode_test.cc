@@ -1,0 +1,102 @@
+// Protected media end to end: files protected with the stand-in's transform, decoded by
+// ClassDeviceSDK through the stand-in's decoder, compared with the plain originals.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "e2e/e2e_support.h"
+#include "sim/keyed_transform.h"
+
+namespace corvane::e2e {
+namespace {
+
+constexpr uint64_t kVideoPrefix = 131072;
+
+std::string plain_bytes(size_t size) {
+  std::string out(size, '\0');
+  uint32_t state = 12345;
+  for (char& c : out) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 16);
+  }
+  return out;
+}
+
+// The first `limit` bytes transformed with `key`.
+std::string protect(std::string bytes, const std::string& key, uint64_t limit) {
+  sim::KeyedTransform(key).apply(bytes.data(), std::min<uint64_t>(limit, bytes.size()), 0);
+  return bytes;
+}
+
+void write(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class DecodeTest : public ::testing::Test {
+ protected:
+  // Writes `bytes` to a protected file, decodes it into another; the decoded bytes.
+  std::string decode(const std::string& bytes, const std::u16string& key, bool video,
+                     const std::u16string& name = u"clip") {
+    const auto in = folder_.path() / (name + u".protected");
+    const auto out = folder_.path() / (name + u".plain");
+    write(in, bytes);
+    const int32_t result = video ? sdk_._quorin_decode_video(key, path_string(in), path_string(out))
+                                 : sdk_._quorin_decode(key, path_string(in), path_string(out));
+    EXPECT_EQ(result, 1);
+    return sim::testing::read_file(out);
+  }
+
+  ClassDeviceSDK sdk_;
+  sim::testing::ScratchFolder folder_;
+};
+
+TEST_F(DecodeTest, BothVariantsGiveBackThePlainFile) {
+  struct Case {
+    const char* name;
+    size_t size;
+    bool video;
+  } cases[] = {
+      {"audio, empty", 0, false},
+      {"audio, one byte", 1, false},
+      {"audio, one whole chunk", 4800, false},
+      {"audio, a partial last chunk", 10000, false},
+      {"audio, long", 300000, false},
+      {"video, shorter than the protected part", 5000, true},
+      {"video, exactly the protected part", 131072, true},
+      {"video, one byte more", 131073, true},
+      {"video, a partial last chunk after it", 140000, true},
+  };
+  for (const Case& c : cases) {
+    const std::string plain = plain_bytes(c.size);
+    const std::string locked = protect(plain, "media-key", c.video ? kVideoPrefix : UINT64_MAX);
+    if (c.size > 0) {
+      EXPECT_NE(locked, plain) << c.name;
+    }
+    EXPECT_EQ(decode(locked, u"media-key", c.video), plain) << c.name;
+  }
+}
+
+TEST_F(DecodeTest, OnlyTheRightKeyAndTheVideoPrefixAreDecoded) {
+  const std::string plain = plain_bytes(200000);
+  const std::string locked = protect(plain, "media-key", UINT64_MAX);
+  const std::string wrong = decode(locked, u"other-key", false);
+  EXPECT_EQ(wrong.size(), plain.size());
+  EXPECT_NE(wrong.substr(0, 64), plain.substr(0, 64));
+  // A fully protected file through the video variant: past the prefix the bytes stay as read.
+  const std::string video = decode(locked, u"media-key", true);
+  EXPECT_EQ(video.substr(0, kVideoPrefix), plain.substr(0, kVideoPrefix));
+  EXPECT_EQ(video.substr(kVideoPrefix), locked.substr(kVideoPrefix));
+}
+
+TEST_F(DecodeTest, PathsWithNonAsciiCharactersAreOpenedAsGiven) {
+  const std::string plain = plain_bytes(9000);
+  const std::u16string name = u"Caf\u00E9-\u89C6\u9891-\xD83C\xDFA7";
+  EXPECT_EQ(decode(protect(plain, "k", UINT64_MAX), u"k", false, name), plain);
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() / (name + u".plain")));
+}
+
+}  // namespace
+}  // namespace corvane::e2e
