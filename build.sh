@@ -36,6 +36,19 @@ cmd_test() {
     build_preset "$p"
     ctest --preset "$p"
   done
+  check_installed_package
+}
+
+# Installs the dev build into build/dev-install, then builds and runs the example host
+# project against that package the way a host project uses it: find_package(corvane CONFIG).
+check_installed_package() {
+  echo "== installed package"
+  rm -rf build/dev-install build/consumer
+  cmake --install build/dev --prefix build/dev-install >/dev/null
+  cmake -S examples/consumer -B build/consumer -G Ninja -DCONSUMER_WERROR=ON \
+    -DCMAKE_PREFIX_PATH="$PWD/build/dev-install" >/dev/null
+  cmake --build build/consumer
+  ./build/consumer/corvane_consumer
 }
 
 cmd_demo() {
