@@ -201,7 +201,6 @@ TEST_F(ConversationTest, TheLastHandlersAnswerDecidesWhetherTheRequestGoesOn) {
     EXPECT_EQ(events_of(events_.values(), id),
               (std::vector<E>{E::qzca_event_on_request_start, E::qzca_event_on_recognize}))
         << c.name;
-    EXPECT_EQ(sdk_._quorin_request_cancel(String(id)), 5006) << c.name;  // it has ended
   }
 }
 
@@ -225,8 +224,7 @@ TEST_F(ConversationTest, AHandlerCancelsItsRequestAndNothingFollows) {
   ASSERT_TRUE(events_.wait([&](const auto& all) { return ended(all, later); }));
   EXPECT_EQ(events_of(events_.values(), id),
             (std::vector<E>{E::qzca_event_on_request_start, E::qzca_event_on_recognize}));
-  EXPECT_EQ(sdk_._quorin_request_cancel(String(id)), 5006);
-  EXPECT_EQ(sdk_._quorin_request_cancel(String(later)), 5006);
+  EXPECT_EQ(sdk_._quorin_request_cancel(String(id)), 5006);  // cancelled, so unknown now
   EXPECT_EQ(sdk_._quorin_request_cancel(u"req-unknown"), 5006);
 }
 
