@@ -97,12 +97,18 @@ TEST_F(RequestTest, ContextRecordHoldsEveryFieldAtItsOffsetAndZeroElsewhere) {
   for (const Field& f : fields) {
     EXPECT_EQ(little_endian(record, f.offset, f.width), f.expected) << f.name;
   }
-  // The pointers sit at 0, 32, 56 and 64; their texts, each in its own encoding:
-  const auto native = c.record<sdk::_quorin_param_context>("context");
-  EXPECT_EQ(c.ptr("context.id"), native.id);
-  EXPECT_EQ(c.ptr("context.wakeup_word"), native.wakeup_word);
-  EXPECT_EQ(c.ptr("context.skill_info.name"), native.skill_info.name);
-  EXPECT_EQ(c.ptr("context.skill_info.id"), native.skill_info.id);
+  // The four pointers, at their offsets, and their texts, each in its own encoding.
+  const struct {
+    const char* name;
+    size_t offset;
+  } pointers[] = {{"context.id", 0},
+                  {"context.wakeup_word", 32},
+                  {"context.skill_info.name", 56},
+                  {"context.skill_info.id", 64}};
+  for (const auto& p : pointers) {
+    EXPECT_EQ(little_endian(record, p.offset, 8), reinterpret_cast<uintptr_t>(c.ptr(p.name)))
+        << p.name;
+  }
   EXPECT_EQ(c.str("context.id"), "ctx-\xE9");
   EXPECT_EQ(c.str("context.wakeup_word"), "hi \xC3\xA9");
   EXPECT_EQ(c.str("context.skill_info.name"), "\xE5\xA4\xA9\xE6\xB0\x94");
