@@ -18,15 +18,6 @@ std::string avatar_of(std::string_view user_name) {
   return std::string(kImageHost) + "avatar/" + std::string(user_name) + ".png";
 }
 
-std::uint64_t fnv1a(std::string_view text) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (char c : text) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
 template <class List>
 auto find_user(List& list, std::string_view user_name) {
   return std::find_if(list.begin(), list.end(),

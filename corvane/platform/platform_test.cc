@@ -2,6 +2,7 @@
 // the real calls, so a row that passes both places shows the portable layer gives Windows'
 // answer; rows where Wine is known to answer differently from Windows say so and are
 // skipped under Wine only.
+#include "corvane/testing/hex.h"
 #include "corvane/platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -19,26 +20,7 @@
 namespace corvane::platform {
 namespace {
 
-std::string hex(std::u16string_view units) {
-  std::string out;
-  char buf[8];
-  for (char16_t u : units) {
-    std::snprintf(buf, sizeof buf, "%s%04X", out.empty() ? "" : " ", unsigned{u});
-    out += buf;
-  }
-  return out;
-}
-
-std::string hex(std::string_view bytes) {
-  std::string out;
-  char buf[8];
-  for (char b : bytes) {
-    std::snprintf(buf, sizeof buf, "%s%02X", out.empty() ? "" : " ",
-                  unsigned{static_cast<unsigned char>(b)});
-    out += buf;
-  }
-  return out;
-}
+using testing::hex;
 
 // A sizing call, then a converting call into exactly the sized buffer.
 std::u16string to_wide(uint32_t code_page, std::string_view bytes) {
@@ -274,7 +256,7 @@ TEST(AnsiCodePages, ProcessSettingComesFromTheEnvironment) {
           if (!c.value) unsetenv("CORVANE_ANSI_CODEPAGE");
           std::_Exit(ansi_code_page() == static_cast<uint32_t>(c.code_page) ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "")
+        ::testing::ExitedWithCode(0), "")
         << c.name;
   }
 }

@@ -1,6 +1,7 @@
 // The helpers byte for byte: each table row is one text and the exact units or bytes it
 // must give. Tests run in the default "C" locale; the one that needs another sets and
 // restores it. ANSI rows name their code page and set it for the row.
+#include "corvane/testing/hex.h"
 #include "corvane/text/text.h"
 
 #include <gtest/gtest.h>
@@ -16,26 +17,7 @@
 namespace corvane {
 namespace {
 
-std::string hex(std::u16string_view units) {
-  std::string out;
-  char buf[8];
-  for (char16_t u : units) {
-    std::snprintf(buf, sizeof buf, "%s%04X", out.empty() ? "" : " ", unsigned{u});
-    out += buf;
-  }
-  return out;
-}
-
-std::string hex(std::string_view bytes) {
-  std::string out;
-  char buf[8];
-  for (char b : bytes) {
-    std::snprintf(buf, sizeof buf, "%s%02X", out.empty() ? "" : " ",
-                  unsigned{static_cast<unsigned char>(b)});
-    out += buf;
-  }
-  return out;
-}
+using testing::hex;
 
 class AnsiCodePageScope {
  public:
@@ -255,7 +237,7 @@ TEST(UTF8_To_Std_Str, FollowsTheProcessCodePageSetting) {
         setenv("CORVANE_ANSI_CODEPAGE", "936", 1);
         std::_Exit(UTF8_To_Std_Str("\xE4\xB8\xAD") == "\xD6\xD0" ? 0 : 1);
       },
-      testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "");
 }
 #endif
 
