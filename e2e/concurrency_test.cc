@@ -49,7 +49,12 @@ class Tally {
     std::unique_lock<std::mutex> hold(mutex_);
     return changed_.wait_for(hold, kPatience, [&] { return ready(events_); });
   }
-  void wake() { changed_.notify_all(); }
+  // Wakes the waiters after `stop` was set; taking the lock first means that a waiter has
+  // either seen `stop` already or is blocked and gets the notification.
+  void wake() {
+    { std::lock_guard<std::mutex> hold(mutex_); }
+    changed_.notify_all();
+  }
   std::map<std::u16string, std::vector<E>> events() const {
     std::lock_guard<std::mutex> hold(mutex_);
     return events_;
