@@ -78,17 +78,22 @@ Ref<QZCA_PARAM_CONTEXT_CS> make_context(int number) {
   return context;
 }
 
-// Every text a response carries for the user: its spoken text and its text resources.
+// Every text a response carries for the user, each once: its spoken text and its text
+// resources.
 std::vector<std::u16string> answer_texts(const RequestTrace& trace) {
   std::vector<std::u16string> out;
+  auto keep = [&](const String& text) {
+    const std::u16string t(text.view());
+    if (!t.empty() && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+  };
   for (const auto& response : trace.responses) {
-    if (!response->Getrsp_text().empty()) out.emplace_back(response->Getrsp_text().view());
+    keep(response->Getrsp_text());
     const auto groups = response->Getresource_groups();
     for (int32_t g = 0; g < groups->count(); ++g) {
       const auto resources = groups->item(g)->GetResource();
       for (int32_t r = 0; r < resources->count(); ++r) {
         if (resources->item(r)->Getformat() == QZCA_RESOURCE_FORMAT_CS::qzca_resource_text) {
-          out.emplace_back(resources->item(r)->Getcontent().view());
+          keep(resources->item(r)->Getcontent());
         }
       }
     }
