@@ -84,7 +84,7 @@ int run(const Options& options) {
 
   Console console(std::cout);
   console.print("corvane-demo: a device session through ClassDeviceSDK; local folder " +
-                folder.string());
+                shown(folder));
   Inbox inbox(wait_limit());
   Outcome outcome;
   {

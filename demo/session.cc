@@ -515,11 +515,11 @@ void Session::decode_sample(Verdict& v, bool video) {
   const auto locked_path = folder_ / (name + ".protected");
   const auto out_path = folder_ / ("decoded-" + name);
   if (!v.expect(write_file(plain_path, plain) && write_file(locked_path, locked),
-                "cannot write the sample files into " + folder_.string())) {
+                "cannot write the sample files into " + shown(folder_))) {
     return;
   }
-  console_.print("  made " + plain_path.string() + " (" + std::to_string(plain.size()) +
-                 " bytes) and its protected copy " + locked_path.string() +
+  console_.print("  made " + shown(plain_path) + " (" + std::to_string(plain.size()) +
+                 " bytes) and its protected copy " + shown(locked_path) +
                  (video ? " (only its first 131072 bytes protected)" : ""));
   v.expect(locked != plain, "protecting changed nothing");
   const String k = host_string(key);
@@ -534,7 +534,7 @@ void Session::decode_sample(Verdict& v, bool video) {
     return;
   }
   const auto decoded = read_file(out_path);
-  if (!v.expect(decoded.has_value(), "cannot read " + out_path.string())) return;
+  if (!v.expect(decoded.has_value(), "cannot read " + shown(out_path))) return;
   if (v.expect(*decoded == plain, "the decoded file is not the plain original: " +
                                       first_difference(*decoded, plain))) {
     console_.print("  the decoded file matches the plain original byte for byte (" +

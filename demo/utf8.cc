@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #if defined(_WIN32)
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose declarations it builds on.
+#include <shellapi.h>
 #endif
 
 namespace corvane::demo {
@@ -116,6 +117,8 @@ std::string utf8_from_utf16(std::u16string_view text) {
 std::string utf8(const String& text) { return utf8_from_utf16(text.view()); }
 
 String host_string(std::string_view utf8_text) { return String(utf16_from_utf8(utf8_text)); }
+
+std::string shown(const std::filesystem::path& path) { return utf8_from_utf16(path.u16string()); }
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
   std::vector<std::string> args;

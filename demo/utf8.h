@@ -4,6 +4,7 @@
 // surrogates become U+FFFD, one for each maximal bad subsequence. Pure functions, any thread.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ std::string utf8_from_utf16(std::u16string_view text);
 std::string utf8(const String& text);
 // A host string made from UTF-8 text; always present.
 String host_string(std::string_view utf8_text);
+
+// A path in UTF-8, whatever the platform's own encoding of paths.
+std::string shown(const std::filesystem::path& path);
 
 // The program's arguments in UTF-8 (argv[0] included). On Windows they are read from the
 // wide command line, since argv there is in the ANSI code page.
