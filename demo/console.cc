@@ -1,3 +1,4 @@
+// The demo's terminal: labelled, whole lines under one mutex.
 #include "demo/console.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Terminal text for host values; one helper per kind of value, all UTF-8.
 #include "demo/describe.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// How the demo shows values: the hidden license, quoting, enumeration names.
 #include "demo/describe.h"
 
 #include <gtest/gtest.h>

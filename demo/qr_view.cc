@@ -1,3 +1,4 @@
+// QR images from BMP bytes to modules to half-block text.
 #include "demo/qr_view.h"
 
 #include <algorithm>

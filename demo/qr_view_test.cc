@@ -1,3 +1,4 @@
+// The QR view against images that the stand-in's own encoder draws.
 #include "demo/qr_view.h"
 
 #include <gtest/gtest.h>

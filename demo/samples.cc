@@ -1,3 +1,4 @@
+// The demo's sample media and their protected copies.
 #include "demo/samples.h"
 
 #include <algorithm>

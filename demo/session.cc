@@ -1,3 +1,5 @@
+// The demo session's steps. Each makes its calls on the host thread, prints them with their
+// results, and checks the events the Watcher recorded, waiting for them through the Inbox.
 #include "demo/session.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The demo's UTF-8 bridge, both ways, with malformed input.
 #include "demo/utf8.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The demo's handlers: print each event on the thread it came on, then record it.
 #include "demo/watcher.h"
 
 #include <utility>
