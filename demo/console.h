@@ -1,8 +1,9 @@
 // The demo's terminal: every line names the thread it was printed on, "[host]" for the
 // thread that made the Console (the program's main thread) and "[vendor thread N]" for the
-// others, numbered in the order they first print. Lines are written whole under one mutex,
-// so events printed from several vendor threads at once never interleave within a line or
-// a block. Thread-safe.
+// others, numbered in the order they first print (a thread that starts after another ended
+// may get that one's id from the system, and so its number). Lines are written whole under one
+// mutex, so events printed from several vendor threads at once never interleave within a line or a
+// block. Thread-safe.
 #pragma once
 
 #include <map>
