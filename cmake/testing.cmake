@@ -28,3 +28,14 @@ endif()
 function(corvane_unit_tests)
   target_sources(corvane_unit_tests PRIVATE ${ARGN})
 endfunction()
+
+# Registers a GoogleTest program with ctest. Natively each test case is an entry of its own;
+# in the Windows build the program is one entry, run under Wine through the emulator that
+# the toolchain file sets, because starting a Wine process costs more than most test cases.
+function(corvane_add_gtest target)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${target} COMMAND ${target})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()

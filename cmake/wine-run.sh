@@ -29,10 +29,14 @@ build_tree() {
 
 # ctest hands its children more descriptors than 0-2 (its log, a pipe it waits on). Wine's
 # server and services outlive the program, and would keep them open, so ctest would wait
-# for them; they get only the standard three.
+# for them; they get only the standard three. Descriptors marked close-on-exec (bash's own
+# copy of this script) reach no program and stay.
 for fd in /proc/$$/fd/*; do
   fd=${fd##*/}
-  ((fd > 2)) && eval "exec $fd>&-" 2>/dev/null || true
+  ((fd > 2)) || continue
+  flags=$(sed -n 's/^flags:[[:space:]]*//p' "/proc/$$/fdinfo/$fd" 2>/dev/null) || continue
+  [ -n "$flags" ] || continue
+  (((8#$flags & 8#2000000) == 0)) && eval "exec $fd>&-"
 done
 
 export WINEPREFIX=${CORVANE_WINEPREFIX:-"$(build_tree "$1")/wineprefix"}
