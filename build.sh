@@ -66,6 +66,7 @@ cmd_test() {
   ctest --preset mingw --label-exclude differential
   echo "== text differential: the Windows build under Wine against the native build (dev)"
   ctest --preset mingw --label-regex differential
+  grep -h '^textdiff: .*compared' build/mingw/Testing/Temporary/LastTest.log || true
 }
 
 cmd_demo() {
