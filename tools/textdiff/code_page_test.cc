@@ -101,8 +101,7 @@ TEST_F(ProcessCodePage, DeviceStartUpHandsTheVendorTheFolderInTheSystemCodePage)
     ClassDeviceSDK sdk;
     sdk._device_init(u"sn", u"license", u"appid", String(c.folder), 1, 1, 1, 0);
     const auto& call = testing::fake().last("device_init");
-    EXPECT_EQ(hex(call.str("path.localfolder").value_or("<null>")),
-              hex(pick(c.in_936, c.in_1252)))
+    EXPECT_EQ(hex(call.str("path.localfolder").value_or("<null>")), hex(pick(c.in_936, c.in_1252)))
         << c.name;
   }
 }

@@ -38,13 +38,16 @@ int shortest_length(uint32_t value) {
 
 uint32_t random_scalar(Random& r) {
   switch (r.below(4)) {
-    case 0: return r.between(0x20, 0x7E);
-    case 1: return r.between(0x80, 0x7FF);
+    case 0:
+      return r.between(0x20, 0x7E);
+    case 1:
+      return r.between(0x80, 0x7FF);
     case 2: {
       const uint32_t v = r.between(0x800, 0xFFFF - 0x800);
       return v >= 0xD800 ? v + 0x800 : v;  // no surrogates
     }
-    default: return r.between(0x10000, 0x10FFFF);
+    default:
+      return r.between(0x10000, 0x10FFFF);
   }
 }
 
@@ -52,7 +55,8 @@ uint32_t random_scalar(Random& r) {
 // beyond U+10FFFF, stray continuation bytes, bytes that never lead, or any byte.
 std::string utf8_fragment(Random& r) {
   switch (r.below(9)) {
-    case 0: return std::string(1, static_cast<char>(r.between(0x20, 0x7E)));
+    case 0:
+      return std::string(1, static_cast<char>(r.between(0x20, 0x7E)));
     case 1: {
       const uint32_t v = random_scalar(r);
       return utf8_form(v, shortest_length(v));
@@ -67,19 +71,22 @@ std::string utf8_fragment(Random& r) {
       const uint32_t limit = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
       return utf8_form(r.below(limit), length);
     }
-    case 4: return utf8_form(r.between(0xD800, 0xDFFF), 3);  // surrogate
+    case 4:
+      return utf8_form(r.between(0xD800, 0xDFFF), 3);  // surrogate
     case 5: {  // beyond U+10FFFF, in the four-, five- and six-byte forms
       const int length = static_cast<int>(r.between(4, 6));
       const uint32_t top = length == 4 ? 0x1FFFFF : length == 5 ? 0x3FFFFFF : 0x7FFFFFFF;
       return utf8_form(r.between(0x110000, top), length);
     }
-    case 6: return std::string(r.between(1, 3), static_cast<char>(r.between(0x80, 0xBF)));
+    case 6:
+      return std::string(r.between(1, 3), static_cast<char>(r.between(0x80, 0xBF)));
     case 7: {
       static constexpr uint8_t kNeverLead[] = {0xC0, 0xC1, 0xF5, 0xF6, 0xF7, 0xF8,
                                                0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
       return std::string(1, static_cast<char>(kNeverLead[r.below(sizeof kNeverLead)]));
     }
-    default: return std::string(1, static_cast<char>(r.between(0x01, 0xFF)));
+    default:
+      return std::string(1, static_cast<char>(r.between(0x01, 0xFF)));
   }
 }
 
@@ -87,11 +94,15 @@ std::string utf8_fragment(Random& r) {
 // single bytes 80 and FF, and sometimes a lead byte with a trail it cannot take or none.
 std::string gbk_fragment(Random& r) {
   switch (r.below(6)) {
-    case 0: return std::string(1, static_cast<char>(r.between(0x20, 0x7E)));
-    case 1: return std::string(1, r.one_in(2) ? '\x80' : '\xFF');
-    case 2: return std::string{static_cast<char>(r.between(0x81, 0xFE)),
-                               static_cast<char>(r.between(0x01, 0x3F))};
-    case 3: return std::string(1, static_cast<char>(r.between(0x81, 0xFE)));
+    case 0:
+      return std::string(1, static_cast<char>(r.between(0x20, 0x7E)));
+    case 1:
+      return std::string(1, r.one_in(2) ? '\x80' : '\xFF');
+    case 2:
+      return std::string{static_cast<char>(r.between(0x81, 0xFE)),
+                         static_cast<char>(r.between(0x01, 0x3F))};
+    case 3:
+      return std::string(1, static_cast<char>(r.between(0x81, 0xFE)));
     default: {
       uint32_t trail = r.between(0x40, 0xFD);
       if (trail >= 0x7F) ++trail;
@@ -100,30 +111,33 @@ std::string gbk_fragment(Random& r) {
   }
 }
 
-// UTF-16 a host may hand over: ASCII, Latin-1, characters code page 1252 has above 0xFF,
-// look-alikes it maps best-fit, Greek and Cyrillic, CJK, full-width forms, private use,
-// noncharacters, unpaired and reversed surrogates, proper pairs, or any unit.
+// UTF-16 a host may hand over: a unit from one of the ranges (ASCII, Latin-1, look-alikes
+// code page 1252 maps best-fit, Greek and Cyrillic, CJK, full-width forms, private use,
+// U+FFFD and the noncharacters, unpaired high and low surrogates, any unit), a character
+// code page 1252 has above 0xFF, or a surrogate pair, proper or reversed.
 std::u16string text_fragment(Random& r) {
-  auto unit = [](uint32_t u) { return std::u16string(1, static_cast<char16_t>(u)); };
+  struct Range {
+    uint32_t lo, hi;
+  };
+  static constexpr Range kRanges[] = {
+      {0x0020, 0x007E}, {0x0080, 0x00FF}, {0x0100, 0x024F}, {0x0370, 0x04FF},
+      {0x4E00, 0x9FA5}, {0xFF01, 0xFF5E}, {0xE000, 0xF8FF}, {0xFFFD, 0xFFFF},
+      {0xD800, 0xDBFF}, {0xDC00, 0xDFFF}, {0x0001, 0xFFFF},
+  };
   static constexpr char16_t k1252Specials[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020,
                                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x017D,
                                                0x2018, 0x201C, 0x2022, 0x2013, 0x2122, 0x0178};
-  switch (r.below(14)) {
-    case 0: return unit(r.between(0x20, 0x7E));
-    case 1: return unit(r.between(0x80, 0xFF));
-    case 2: return unit(k1252Specials[r.below(sizeof k1252Specials / sizeof(char16_t))]);
-    case 3: return unit(r.between(0x0100, 0x024F));
-    case 4: return unit(r.between(0x0370, 0x04FF));
-    case 5: return unit(r.between(0x4E00, 0x9FA5));
-    case 6: return unit(r.between(0xFF01, 0xFF5E));
-    case 7: return unit(r.between(0xE000, 0xF8FF));
-    case 8: return unit(r.one_in(2) ? 0xFFFE : r.one_in(2) ? 0xFFFF : 0xFFFD);
-    case 9: return unit(r.between(0xD800, 0xDBFF));
-    case 10: return unit(r.between(0xDC00, 0xDFFF));
-    case 11: return unit(r.between(0xDC00, 0xDFFF)) + unit(r.between(0xD800, 0xDBFF));
-    case 12: return unit(r.between(0xD800, 0xDBFF)) + unit(r.between(0xDC00, 0xDFFF));
-    default: return unit(r.between(0x0001, 0xFFFF));
+  auto from = [&r](const Range& range) {
+    return static_cast<char16_t>(r.between(range.lo, range.hi));
+  };
+  constexpr uint32_t kRangeCount = sizeof kRanges / sizeof kRanges[0];
+  const uint32_t pick = r.below(kRangeCount + 3);
+  if (pick < kRangeCount) return std::u16string(1, from(kRanges[pick]));
+  if (pick == kRangeCount) {
+    return std::u16string(1, k1252Specials[r.below(sizeof k1252Specials / sizeof(char16_t))]);
   }
+  const char16_t high = from(kRanges[8]), low = from(kRanges[9]);
+  return pick == kRangeCount + 1 ? std::u16string{high, low} : std::u16string{low, high};
 }
 
 void add_bytes(std::vector<Entry>& corpus, const char* label, std::string bytes) {
@@ -153,7 +167,8 @@ void add_exhaustive_bytes(std::vector<Entry>& corpus) {
   for (uint32_t a = 0xF0; a <= 0xF4; ++a) {
     for (uint32_t b = 0x80; b <= 0xBF; ++b) {
       for (uint8_t c : kLater) {
-        for (uint8_t d : kFourth) add_bytes(corpus, "utf8-four", {char(a), char(b), char(c), char(d)});
+        for (uint8_t d : kFourth)
+          add_bytes(corpus, "utf8-four", {char(a), char(b), char(c), char(d)});
       }
     }
   }
@@ -170,17 +185,34 @@ void add_exhaustive_text(std::vector<Entry>& corpus) {
 // 512-byte buffer makes special.
 void add_adversarial(std::vector<Entry>& corpus) {
   const char* const bytes[] = {
-      "\xC0\x80",         "\xE0\x80\x80",     "\xF0\x80\x80\x80",    "\xED\xA0\xBD\xED\xB8\x80",
-      "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF", "\xF8\x88\x80\x80\x80", "\xFC\x84\x80\x80\x80\x80",
-      "a\xE4",            "a\xE4\x41",        "a\xF0\x9F\x41",       "\xE4\xB8\xE4\xB8\xAD",
-      "\xE4\xB8\xAD",     "A\xE4",            "\xEF\xBB\xBF" "bom",  "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
+      "\xC0\x80",
+      "\xE0\x80\x80",
+      "\xF0\x80\x80\x80",
+      "\xED\xA0\xBD\xED\xB8\x80",
+      "\xF4\x90\x80\x80",
+      "\xF7\xBF\xBF\xBF",
+      "\xF8\x88\x80\x80\x80",
+      "\xFC\x84\x80\x80\x80\x80",
+      "a\xE4",
+      "a\xE4\x41",
+      "a\xF0\x9F\x41",
+      "\xE4\xB8\xE4\xB8\xAD",
+      "\xE4\xB8\xAD",
+      "A\xE4",
+      "\xEF\xBB\xBF"
+      "bom",
+      "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
   };
   for (const char* b : bytes) add_bytes(corpus, "adversarial", b);
   // After a zero byte a C string has ended, but a counted string goes on.
   add_bytes(corpus, "embedded-zero", std::string("a\0b", 3));
   add_bytes(corpus, "embedded-zero", std::string("\xE4\xB8\xAD\0\xE4\xB8\xAD", 7));
   add_bytes(corpus, "embedded-zero", std::string("\0abc", 4));
-  add_bytes(corpus, "embedded-zero", std::string("\xD6\xD0" "a\0\xD6\xD0" "a", 7));
+  add_bytes(corpus, "embedded-zero",
+            std::string("\xD6\xD0"
+                        "a\0\xD6\xD0"
+                        "a",
+                        7));
 
   std::u16string latin1;
   for (size_t i = 0; i < 600; ++i) latin1 += static_cast<char16_t>(1 + i % 0xFF);
@@ -206,21 +238,29 @@ void add_random(std::vector<Entry>& corpus, uint64_t seed, size_t count) {
   Random r(seed);
   for (size_t i = 0; i < count; ++i) add_bytes(corpus, "utf8-soup", soup(r, utf8_fragment, 12));
   for (size_t i = 0; i < count; ++i) {
-    add_bytes(corpus, "utf8-valid", soup(r, [](Random& g) {
-      const uint32_t v = random_scalar(g);
-      return utf8_form(v, shortest_length(v));
-    }, 16));
+    add_bytes(corpus, "utf8-valid",
+              soup(
+                  r,
+                  [](Random& g) {
+                    const uint32_t v = random_scalar(g);
+                    return utf8_form(v, shortest_length(v));
+                  },
+                  16));
   }
   for (size_t i = 0; i < count; ++i) {
-    add_bytes(corpus, "raw", soup(r, [](Random& g) {
-      return std::string(1, static_cast<char>(g.between(0x01, 0xFF)));
-    }, 24));
+    add_bytes(
+        corpus, "raw",
+        soup(
+            r, [](Random& g) { return std::string(1, static_cast<char>(g.between(0x01, 0xFF))); },
+            24));
   }
   for (size_t i = 0; i < count; ++i) add_bytes(corpus, "cp936-text", soup(r, gbk_fragment, 16));
   for (size_t i = 0; i < count; ++i) {
-    add_bytes(corpus, "cp1252-text", soup(r, [](Random& g) {
-      return std::string(1, static_cast<char>(g.between(0x20, 0xFF)));
-    }, 24));
+    add_bytes(
+        corpus, "cp1252-text",
+        soup(
+            r, [](Random& g) { return std::string(1, static_cast<char>(g.between(0x20, 0xFF))); },
+            24));
   }
   for (size_t i = 0; i < count; ++i) add_text(corpus, "utf16-soup", soup(r, text_fragment, 12));
 }

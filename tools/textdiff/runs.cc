@@ -112,7 +112,8 @@ std::string to_wide_short(uint32_t code_page, const std::string& src) {
   platform::multi_byte_to_wide_char(code_page, 0, src.c_str(), len, whole.data(), n);
   if (is_high_surrogate(whole[static_cast<size_t>(n - 2)])) return "pair-cut";
   std::u16string out(static_cast<size_t>(n - 1), kUnitFill);
-  const int ret = platform::multi_byte_to_wide_char(code_page, 0, src.c_str(), len, out.data(), n - 1);
+  const int ret =
+      platform::multi_byte_to_wide_char(code_page, 0, src.c_str(), len, out.data(), n - 1);
   return call_result(n - 1, ret, hex(out));
 }
 
@@ -129,12 +130,18 @@ std::string to_multi(uint32_t code_page, const std::u16string& src, int src_len,
 // Error numbers by name: EILSEQ is 42 in the Microsoft runtime and 84 in glibc.
 std::string errno_name(int status) {
   switch (status) {
-    case 0: return "0";
-    case EILSEQ: return "EILSEQ";
-    case ERANGE: return "ERANGE";
-    case EINVAL: return "EINVAL";
-    case platform::kWcsTruncated: return "STRUNCATE";
-    default: return "errno-" + std::to_string(status);
+    case 0:
+      return "0";
+    case EILSEQ:
+      return "EILSEQ";
+    case ERANGE:
+      return "ERANGE";
+    case EINVAL:
+      return "EINVAL";
+    case platform::kWcsTruncated:
+      return "STRUNCATE";
+    default:
+      return "errno-" + std::to_string(status);
   }
 }
 
@@ -142,7 +149,8 @@ std::string wcstombs(const std::u16string& text, size_t max_count) {
   char buffer[512];
   std::fill(std::begin(buffer), std::end(buffer), kByteFill);
   size_t converted = 99999;
-  const int status = platform::wcstombs_s(&converted, buffer, sizeof buffer, text.c_str(), max_count);
+  const int status =
+      platform::wcstombs_s(&converted, buffer, sizeof buffer, text.c_str(), max_count);
   const size_t shown = std::min(converted, sizeof buffer);
   return "status=" + errno_name(status) + " converted=" + std::to_string(converted) + " " +
          hex(std::string_view(buffer, shown));
@@ -164,9 +172,8 @@ class Writer {
 
 // The runs on byte strings that depend on the ANSI code page, labelled with `page`.
 void ansi_byte_runs(const std::string& bytes, const std::string& page, Writer& w) {
-  w.line("utf8-to-std/" + page, hex(utf8_helper(bytes, [](const std::string& s) {
-           return UTF8_To_Std_Str(s);
-         })));
+  w.line("utf8-to-std/" + page,
+         hex(utf8_helper(bytes, [](const std::string& s) { return UTF8_To_Std_Str(s); })));
   w.line("std-to-utf8/" + page, hex(Std_Str_TO_UTF8(bytes)));
   w.line("mb/" + page, to_wide(platform::kCodePageAnsi, bytes, int(bytes.size())));
   w.line("mb/" + page + "/-1", to_wide(platform::kCodePageAnsi, bytes, -1));
@@ -193,9 +200,8 @@ void byte_runs(const std::string& bytes, Writer& w) {
   w.line("utf8-managed-view", utf8_helper(c_string, [](const std::string& s) {
            return UTF8_To_Managed_Str(std::string_view(s));
          }));
-  w.line("utf8-managed2", utf8_helper(c_string, [](const std::string& s) {
-           return UTF8_To_Managed_Str2(s);
-         }));
+  w.line("utf8-managed2",
+         utf8_helper(c_string, [](const std::string& s) { return UTF8_To_Managed_Str2(s); }));
   w.line("mb/65001", to_wide_utf8(bytes, false));
   w.line("mb/65001/-1", to_wide_utf8(bytes, true));
   if (!ends_inside_sequence(bytes)) {
@@ -235,9 +241,8 @@ bool ends_inside_sequence(std::string_view bytes) {
 }
 
 std::string dump_header(CodePages pages) {
-  return pages == CodePages::kProcess
-             ? "textdiff acp " + std::to_string(platform::ansi_code_page())
-             : "textdiff fixed 1252 936";
+  return pages == CodePages::kProcess ? "textdiff acp " + std::to_string(platform::ansi_code_page())
+                                      : "textdiff fixed 1252 936";
 }
 
 void dump_entry(size_t index, const Entry& entry, CodePages pages, std::string& out) {

@@ -43,7 +43,8 @@ std::string read_file(const char* path) {
   File f = open(path, "rb");
   std::string content;
   char buffer[1 << 16];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0;) content.append(buffer, n);
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0;)
+    content.append(buffer, n);
   return content;
 }
 
@@ -111,7 +112,8 @@ std::string run_of(std::string_view line) {
 int compare(char** argv) {
   const std::vector<Entry> corpus = load(argv[2]);
   const std::string native_dump = read_file(argv[3]), windows_dump = read_file(argv[4]);
-  const std::vector<std::string_view> native = lines_of(native_dump), windows = lines_of(windows_dump);
+  const std::vector<std::string_view> native = lines_of(native_dump),
+                                      windows = lines_of(windows_dump);
   if (native.empty() || windows.empty() || native[0] != windows[0]) {
     const std::string a(native.empty() ? "" : native[0]), b(windows.empty() ? "" : windows[0]);
     std::printf("textdiff: the dumps are of different kinds: \"%s\" and \"%s\"\n", a.c_str(),
@@ -129,7 +131,8 @@ int compare(char** argv) {
     if (++differences <= kDifferencesShown) show_difference(corpus, native[i], windows[i]);
     ++by_run[run_of(native[i])];
   }
-  for (const auto& [run, count] : by_run) std::printf("  %-24s %zu rows differ\n", run.c_str(), count);
+  for (const auto& [run, count] : by_run)
+    std::printf("  %-24s %zu rows differ\n", run.c_str(), count);
   std::printf("textdiff: %s: %zu corpus rows, %zu results compared, %zu differ\n",
               std::string(native[0]).c_str(), corpus.size(), native.size() - 1, differences);
   return differences == 0 ? 0 : 1;
