@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 
 #include "corvane/platform/platform.h"
 #include "corvane/text/text.h"
@@ -27,11 +28,11 @@ class CodePageOverride {
 // The input as a helper that reads a C string sees it.
 std::string up_to_zero(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
 
+bool g_windows_end_of_input_rule = true;  // see set_windows_end_of_input_rule
+
 // Whether Wine's answer for `utf8` needs Windows' end-of-input rule. The sentinel goes at
 // the end of the bytes, so it cannot serve a text with a zero byte inside, which a C string
 // ends earlier; the corpus has no such rows (they would need a sentinel in two places).
-bool g_windows_end_of_input_rule = true;
-
 bool windows_rule_needed(const std::string& utf8) {
   if (!platform::running_under_wine() || !g_windows_end_of_input_rule) return false;
   const std::string c_string = up_to_zero(utf8);
@@ -100,10 +101,10 @@ std::string to_wide_utf8(const std::string& src, bool terminated) {
 bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 
 // A destination one unit short of the size: the call fails, and what it wrote stays. Not
-// run when that cuts a surrogate pair in two: Wine then writes the pair's first half into
-// the last unit and reports success, one unit written more than asked for nothing; Windows'
-// contract is a failure (0) for a destination that is too small, which the portable layer
-// gives, writing no part of the pair.
+// run when that cuts a surrogate pair in two (a documented difference of Wine): Wine then
+// writes the first half of the pair into the last unit and reports success. Windows'
+// contract is a failure (0) for a destination that is too small, and that is what the
+// portable layer gives, writing no part of the pair.
 std::string to_wide_short(uint32_t code_page, const std::string& src) {
   const int len = static_cast<int>(src.size());
   const int n = platform::multi_byte_to_wide_char(code_page, 0, src.c_str(), len, nullptr, 0);

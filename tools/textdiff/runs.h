@@ -12,7 +12,8 @@
 // such an input is decoded with "AAA" after it, where no sequence can reach the end, and the
 // three 'A' are taken off the result: Windows' answer by Windows' own rule, from the real
 // call. Runs that cannot be mapped this way (a destination one unit too small) are left out
-// for such inputs, in both builds alike.
+// for such inputs, in both builds alike. The other difference, a destination that cuts a
+// surrogate pair in two, is described at the run it concerns (runs.cc).
 #pragma once
 
 #include <cstddef>
