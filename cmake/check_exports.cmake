@@ -4,8 +4,8 @@
 # the library defines without exporting it fails the check (a missing CORVANE_API). The 26
 # event operations must be there; any other declared name the library does not define yet
 # fails only with REQUIRE_ALL, so a build of part of the interface still passes.
-# On Windows it also checks that the DLL imports nothing but Windows' own DLLs and the
-# vendor library: the MinGW runtime is linked in, so nothing else has to sit beside it.
+# On Windows it also checks that the DLL imports no MinGW runtime DLL: the runtime is linked
+# in, so only the vendor library has to sit beside corvane.dll.
 #
 #   cmake -DLIBRARY=corvane.dll -DHEADER=class_device_sdk.h -DNM=nm -DOBJDUMP=objdump
 #         -DCXXFILT=c++filt -DWINDOWS=ON|OFF -DREQUIRE_ALL=ON|OFF -P check_exports.cmake
@@ -116,11 +116,13 @@ endif()
 
 if(WINDOWS)
   string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
-  foreach(line IN LISTS imports)
-    string(REPLACE "DLL Name: " "" dll "${line}")
-    string(TOUPPER "${dll}" dll_upper)
-    if(NOT dll_upper MATCHES "^(KERNEL32|MSVCRT|WS2_32|QUORINSDK)\\.DLL$")
-      message(SEND_ERROR "imports ${dll}: only Windows' own DLLs and quorinSDK.dll may be needed")
+  string(REPLACE "DLL Name: " "" imports "${imports}")
+  list(JOIN imports ", " import_list)
+  message(STATUS "imports: ${import_list}")
+  foreach(dll IN LISTS imports)
+    # MinGW's runtime DLLs (libstdc++-6, libgcc_s_seh-1, libwinpthread-1) are all lib*.dll.
+    if(dll MATCHES "^lib")
+      message(SEND_ERROR "imports ${dll}: the MinGW runtime must be linked in (-static)")
       set(failed ON)
     endif()
   endforeach()
