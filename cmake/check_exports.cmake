@@ -1,14 +1,13 @@
 # Checks that the shared library exports the public interface the host links against: every
 # add_/remove_ event operation, static handler and operation declared on ClassDeviceSDK, and
 # every entry point of QuorinCallback, as named in corvane/facade/class_device_sdk.h. A name
-# the library defines without exporting it fails the check (a missing CORVANE_API). The 26
-# event operations must be there; any other declared name the library does not define yet
-# fails only with REQUIRE_ALL, so a build of part of the interface still passes.
+# the library does not export fails the check, whether it is defined without CORVANE_API or
+# not defined at all; the 26 event operations are counted as well.
 # On Windows it also checks that the DLL imports no MinGW runtime DLL: the runtime is linked
 # in, so only the vendor library has to sit beside corvane.dll.
 #
 #   cmake -DLIBRARY=corvane.dll -DHEADER=class_device_sdk.h -DNM=nm -DOBJDUMP=objdump
-#         -DCXXFILT=c++filt -DWINDOWS=ON|OFF -DREQUIRE_ALL=ON|OFF -P check_exports.cmake
+#         -DCXXFILT=c++filt -DWINDOWS=ON|OFF -P check_exports.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(var LIBRARY HEADER NM OBJDUMP CXXFILT)
   if(NOT DEFINED ${var})
@@ -45,8 +44,6 @@ else()
   run(exported ${NM} -D --defined-only --format=just-symbols ${LIBRARY})
 endif()
 demangle(exported "${exported}")
-run(defined ${NM} --defined-only --format=just-symbols ${LIBRARY})
-demangle(defined "${defined}")
 
 # The declared names: ClassDeviceSDK's members up to the QuorinCallback block, then its.
 file(READ ${HEADER} header)
@@ -73,7 +70,6 @@ endforeach()
 list(REMOVE_DUPLICATES declared)
 
 set(missing_exports "")
-set(undefined "")
 set(event_operations 0)
 set(exported_count 0)
 foreach(name IN LISTS declared)
@@ -82,27 +78,16 @@ foreach(name IN LISTS declared)
   if(is_event_operation AND NOT at_export EQUAL -1)
     math(EXPR event_operations "${event_operations} + 1")
   endif()
-  if(NOT at_export EQUAL -1)
-    math(EXPR exported_count "${exported_count} + 1")
-    continue()
-  endif()
-  string(FIND "${defined}" "${name}" at_definition)
-  if(NOT at_definition EQUAL -1)
-    list(APPEND missing_exports "${name}")
-  elseif(is_event_operation OR REQUIRE_ALL)
+  if(at_export EQUAL -1)
     list(APPEND missing_exports "${name}")
   else()
-    list(APPEND undefined "${name}")
+    math(EXPR exported_count "${exported_count} + 1")
   endif()
 endforeach()
 
 list(LENGTH declared declared_count)
 message(STATUS "${LIBRARY}: ${exported_count} of ${declared_count} declared names exported, "
                "${event_operations} add_/remove_ event operations")
-if(undefined)
-  list(JOIN undefined "\n  " lines)
-  message(STATUS "declared but not defined in this build:\n  ${lines}")
-endif()
 set(failed OFF)
 if(missing_exports)
   list(JOIN missing_exports "\n  " lines)

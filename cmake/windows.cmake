@@ -39,7 +39,7 @@ function(corvane_place_runtime_dlls)
 endfunction()
 
 # A test that the shared library `target` exports every public name of ClassDeviceSDK and
-# QuorinCallback it defines (see check_exports.cmake).
+# QuorinCallback (see check_exports.cmake).
 function(corvane_export_check target)
   # binutils' c++filt for the target sits beside its nm.
   string(REGEX REPLACE "nm$" "c++filt" cxxfilt "${CMAKE_NM}")
@@ -47,6 +47,6 @@ function(corvane_export_check target)
     COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}>
             -DHEADER=${PROJECT_SOURCE_DIR}/corvane/facade/class_device_sdk.h
             -DNM=${CMAKE_NM} -DOBJDUMP=${CMAKE_OBJDUMP} -DCXXFILT=${cxxfilt}
-            -DWINDOWS=${WIN32} -DREQUIRE_ALL=${CORVANE_REQUIRE_ALL_EXPORTS}
+            -DWINDOWS=${WIN32}
             -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
 endfunction()
