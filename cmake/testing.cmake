@@ -5,9 +5,12 @@ if(CMAKE_CROSSCOMPILING)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  add_library(GTest::gmock_main ALIAS gmock_main)
-  add_library(GTest::gmock ALIAS gmock)
-  add_library(GTest::gtest ALIAS gtest)
+  # GoogleTest 1.12 names some of its targets GTest::x itself; alias the others.
+  foreach(lib gtest gtest_main gmock gmock_main)
+    if(NOT TARGET GTest::${lib})
+      add_library(GTest::${lib} ALIAS ${lib})
+    endif()
+  endforeach()
 else()
   find_package(GTest REQUIRED)
 endif()
@@ -24,4 +27,15 @@ endif()
 # Adds test sources of one folder to the unit test executable.
 function(corvane_unit_tests)
   target_sources(corvane_unit_tests PRIVATE ${ARGN})
+endfunction()
+
+# Registers a GoogleTest program with ctest. Natively each test case is an entry of its own;
+# in the Windows build the program is one entry, run under Wine through the emulator that
+# the toolchain file sets, because starting a Wine process costs more than most test cases.
+function(corvane_add_gtest target)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${target} COMMAND ${target})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "corvane/facade/result_codes.h"
 #include "corvane/conversation/voice_id_buffer.h"
 #include "corvane/facade/class_device_sdk.h"
 #include "corvane/facade/events.h"
+#include "corvane/facade/result_codes.h"
 #include "corvane/text/text.h"
 
 namespace corvane {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "corvane/facade/result_codes.h"
 #include "corvane/conversation/voice_id_buffer.h"
 #include "corvane/facade/class_device_sdk.h"
+#include "corvane/facade/result_codes.h"
 #include "corvane/sdk/quorin_sdk.h"
 #include "corvane/text/text.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "corvane/conversation/native_skill.h"
-#include "corvane/facade/result_codes.h"
 #include "corvane/facade/class_device_sdk.h"
+#include "corvane/facade/result_codes.h"
 #include "corvane/sdk/quorin_sdk.h"
 #include "corvane/text/text.h"
 

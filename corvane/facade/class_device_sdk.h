@@ -87,11 +87,10 @@ class CORVANE_API ClassDeviceSDK final {
   static void on_net_status_changed(int32_t status);
   static void on_login_complete(int32_t error_code);
   static void on_logout_complete(int32_t error_code);
-  static void on_nickname_update(int32_t error_code, const char* nickname,
-                                 int32_t nickname_length);
+  static void on_nickname_update(int32_t error_code, const char* nickname, int32_t nickname_length);
   static void on_avatar_update(int32_t error_code, const char* avatar_url, int32_t url_length);
-  static void on_binder_list_change(int32_t error_code, const sdk::_device_binder_info* p_binder_list,
-                                    int32_t n_count);
+  static void on_binder_list_change(int32_t error_code,
+                                    const sdk::_device_binder_info* p_binder_list, int32_t n_count);
   static void on_binder_verify(sdk::_device_binder_info info);
   static void on_qr_code_refresh(int32_t err_code, const char* qr_code_path, uint32_t expire_time,
                                  uint32_t expire_in);
@@ -169,7 +168,8 @@ struct CORVANE_API QuorinCallback final {
                                  int32_t nickname_length) noexcept;
   static void on_avatar_update(int32_t error_code, const char* avatar_url,
                                int32_t url_length) noexcept;
-  static void on_binder_list_change(int32_t error_code, const sdk::_device_binder_info* p_binder_list,
+  static void on_binder_list_change(int32_t error_code,
+                                    const sdk::_device_binder_info* p_binder_list,
                                     int32_t n_count) noexcept;
   static void on_binder_verify(sdk::_device_binder_info info) noexcept;
   static void on_qr_code_refresh(int32_t err_code, const char* qr_code_path, uint32_t expire_time,

@@ -9,16 +9,16 @@ std::mutex& ClassDeviceSDK::Events::registry_lock() {
 
 // Each event: its slot, made on first use and never destroyed, and its add and remove
 // operations, which take the registry lock inside the slot.
-#define CORVANE_DEFINE_EVENT(name)                                                   \
-  EventOf<CallBackOn##name>& ClassDeviceSDK::Events::callBackOn##name() {           \
-    static auto* slot = new EventOf<CallBackOn##name>(registry_lock());              \
-    return *slot;                                                                    \
-  }                                                                                  \
-  void ClassDeviceSDK::add_callBackOn##name(CallBackOn##name handler) {             \
-    Events::callBackOn##name().add(handler);                                         \
-  }                                                                                  \
-  void ClassDeviceSDK::remove_callBackOn##name(CallBackOn##name handler) {          \
-    Events::callBackOn##name().remove(handler);                                      \
+#define CORVANE_DEFINE_EVENT(name)                                         \
+  EventOf<CallBackOn##name>& ClassDeviceSDK::Events::callBackOn##name() {  \
+    static auto* slot = new EventOf<CallBackOn##name>(registry_lock());    \
+    return *slot;                                                          \
+  }                                                                        \
+  void ClassDeviceSDK::add_callBackOn##name(CallBackOn##name handler) {    \
+    Events::callBackOn##name().add(handler);                               \
+  }                                                                        \
+  void ClassDeviceSDK::remove_callBackOn##name(CallBackOn##name handler) { \
+    Events::callBackOn##name().remove(handler);                            \
   }
 
 CORVANE_DEFINE_EVENT(NetStatusChange)

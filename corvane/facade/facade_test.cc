@@ -1,11 +1,10 @@
-#include "corvane/facade/class_device_sdk.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "corvane/facade/class_device_sdk.h"
 #include "corvane/testing/scoped_handler.h"
 
 namespace corvane {
@@ -43,24 +42,24 @@ TEST(FacadeEvents, TextArgumentsAreWidenedByteByByteAndNullIsEmpty) {
   };
   for (const Case& c : cases) {
     std::vector<String> got;
-    Scoped<CallBackOnNicknameUpdate> nick(
-        &ClassDeviceSDK::add_callBackOnNicknameUpdate,
-        &ClassDeviceSDK::remove_callBackOnNicknameUpdate, [&](int32_t code, String s) {
-          EXPECT_EQ(code, 7) << c.name;
-          got.push_back(s);
-        });
-    Scoped<CallBackOnAvatarUpdate> avatar(
-        &ClassDeviceSDK::add_callBackOnAvatarUpdate,
-        &ClassDeviceSDK::remove_callBackOnAvatarUpdate, [&](int32_t code, String s) {
-          EXPECT_EQ(code, 7) << c.name;
-          got.push_back(s);
-        });
-    Scoped<CallBackOnQuorinUploadData> upload(
-        &ClassDeviceSDK::add_callBackOnQuorinUploadData,
-        &ClassDeviceSDK::remove_callBackOnQuorinUploadData, [&](String s, int32_t result) {
-          EXPECT_EQ(result, 7) << c.name;
-          got.push_back(s);
-        });
+    Scoped<CallBackOnNicknameUpdate> nick(&ClassDeviceSDK::add_callBackOnNicknameUpdate,
+                                          &ClassDeviceSDK::remove_callBackOnNicknameUpdate,
+                                          [&](int32_t code, String s) {
+                                            EXPECT_EQ(code, 7) << c.name;
+                                            got.push_back(s);
+                                          });
+    Scoped<CallBackOnAvatarUpdate> avatar(&ClassDeviceSDK::add_callBackOnAvatarUpdate,
+                                          &ClassDeviceSDK::remove_callBackOnAvatarUpdate,
+                                          [&](int32_t code, String s) {
+                                            EXPECT_EQ(code, 7) << c.name;
+                                            got.push_back(s);
+                                          });
+    Scoped<CallBackOnQuorinUploadData> upload(&ClassDeviceSDK::add_callBackOnQuorinUploadData,
+                                              &ClassDeviceSDK::remove_callBackOnQuorinUploadData,
+                                              [&](String s, int32_t result) {
+                                                EXPECT_EQ(result, 7) << c.name;
+                                                got.push_back(s);
+                                              });
     QuorinCallback::on_nickname_update(7, c.text, 1);
     QuorinCallback::on_avatar_update(7, c.text, 1);
     QuorinCallback::quorin_upload_data_callback(c.text, 7);

@@ -12,8 +12,8 @@ namespace corvane::reclaim {
 struct alignas(64) ThreadRecord {
   std::atomic<uint64_t> epoch{0};  // odd while the owner is inside a raise
   std::atomic<bool> in_use{true};
-  ThreadRecord* next = nullptr;    // immutable once published
-  uint32_t depth = 0;              // touched by the owner only
+  ThreadRecord* next = nullptr;  // immutable once published
+  uint32_t depth = 0;            // touched by the owner only
 };
 
 namespace {

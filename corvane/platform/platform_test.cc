@@ -2,7 +2,6 @@
 // the real calls, so a row that passes both places shows the portable layer gives Windows'
 // answer; rows where Wine is known to answer differently from Windows say so and are
 // skipped under Wine only.
-#include "corvane/testing/hex.h"
 #include "corvane/platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "corvane/testing/hex.h"
 
 namespace corvane::platform {
 namespace {

@@ -1,7 +1,6 @@
 // The helpers byte for byte: each table row is one text and the exact units or bytes it
 // must give. Tests run in the default "C" locale; the one that needs another sets and
 // restores it. ANSI rows name their code page and set it for the row.
-#include "corvane/testing/hex.h"
 #include "corvane/text/text.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include <string_view>
 
 #include "corvane/platform/platform.h"
+#include "corvane/testing/hex.h"
 
 namespace corvane {
 namespace {
@@ -292,7 +292,8 @@ TEST(InlineText, ReadsUpToTheZeroByteOrTheWholeArrayAndNeverPast) {
   };
   Holder full{{'a', '\xE4', 'c', 'd'}, {'X', 'Y', 'Z', '\0'}};
   Holder short_text{{'a', '\0', 'c', 'd'}, {'X', 'Y', 'Z', '\0'}};
-  EXPECT_EQ(inline_text(full.text), std::string_view("a\xE4" "cd"));
+  EXPECT_EQ(inline_text(full.text), std::string_view("a\xE4"
+                                                     "cd"));
   EXPECT_EQ(inline_text(short_text.text), std::string_view("a"));
   EXPECT_EQ(StringFromAscIIChars(inline_text(full.text)).view(), u"a\uFFE4cd");
   EXPECT_EQ(UTF8_To_Managed_Str(inline_text(short_text.text)).view(), u"a");
