@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "corvane/testing/ctype_locale.h"
 #include "corvane/testing/hex.h"
 
 namespace corvane::platform {
@@ -319,19 +320,7 @@ TEST(WcstombsS, SizingCallCountsTheTerminator) {
 }
 
 #if !defined(_WIN32)
-// Sets the C locale's character type for one test and restores the one before.
-class CtypeLocale {
- public:
-  explicit CtypeLocale(const char* name) : before_(std::setlocale(LC_CTYPE, nullptr)) {
-    ok_ = std::setlocale(LC_CTYPE, name) != nullptr;
-  }
-  ~CtypeLocale() { std::setlocale(LC_CTYPE, before_.c_str()); }
-  bool ok() const { return ok_; }
-
- private:
-  std::string before_;
-  bool ok_ = false;
-};
+using testing::CtypeLocale;
 
 TEST(WcstombsS, OtherLocalesGoThroughTheCLibrary) {
   // The library never changes the locale; a host may, and this shows what it then gets.

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "corvane/platform/platform.h"
+#include "corvane/testing/ctype_locale.h"
 #include "corvane/testing/hex.h"
 
 namespace corvane {
@@ -129,19 +130,7 @@ TEST(StringToAscIIChars, FillsAtMost511Bytes) {
   }
 }
 
-// Sets the C locale's character type for one test and restores the one before.
-class CtypeLocale {
- public:
-  explicit CtypeLocale(const char* name) : before_(std::setlocale(LC_CTYPE, nullptr)) {
-    ok_ = std::setlocale(LC_CTYPE, name) != nullptr;
-  }
-  ~CtypeLocale() { std::setlocale(LC_CTYPE, before_.c_str()); }
-  bool ok() const { return ok_; }
-
- private:
-  std::string before_;
-  bool ok_ = false;
-};
+using testing::CtypeLocale;
 
 TEST(StringToAscIIChars, LimitHoldsForMultiByteLocales) {
   // A host that sets a multi-byte locale gets texts of 511 bytes and no more, with no

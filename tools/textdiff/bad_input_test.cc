@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "corvane/testing/ctype_locale.h"
 #include "corvane/text/text.h"
 
 namespace corvane {
@@ -56,19 +57,7 @@ class InvalidParameterWatch {
 #endif
 };
 
-// Sets the C locale's character type for one test and restores the one before.
-class CtypeLocale {
- public:
-  explicit CtypeLocale(const char* name) : before_(std::setlocale(LC_CTYPE, nullptr)) {
-    ok_ = std::setlocale(LC_CTYPE, name) != nullptr;
-  }
-  ~CtypeLocale() { std::setlocale(LC_CTYPE, before_.c_str()); }
-  bool ok() const { return ok_; }
-
- private:
-  std::string before_;
-  bool ok_ = false;
-};
+using testing::CtypeLocale;
 
 struct Case {
   const char* name;

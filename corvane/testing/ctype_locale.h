@@ -1,0 +1,27 @@
+// Tests: sets the C runtime locale's character type for one scope and restores the one
+// before. The library itself never changes the locale; a test uses this to show what a host
+// that does change it gets.
+#pragma once
+
+#include <clocale>
+#include <string>
+
+namespace corvane::testing {
+
+class CtypeLocale {
+ public:
+  explicit CtypeLocale(const char* name) : before_(std::setlocale(LC_CTYPE, nullptr)) {
+    ok_ = std::setlocale(LC_CTYPE, name) != nullptr;
+  }
+  ~CtypeLocale() { std::setlocale(LC_CTYPE, before_.c_str()); }
+  CtypeLocale(const CtypeLocale&) = delete;
+  CtypeLocale& operator=(const CtypeLocale&) = delete;
+  // False when the locale is not available here.
+  bool ok() const { return ok_; }
+
+ private:
+  std::string before_;
+  bool ok_ = false;
+};
+
+}  // namespace corvane::testing
