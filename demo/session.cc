@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "demo/describe.h"
@@ -18,7 +19,8 @@ namespace {
 // The device's identity. The serial number and ids are ASCII: they reach the vendor library
 // in the C runtime's locale encoding, which the demo leaves at its default.
 constexpr char16_t kSerial[] = u"QZ-DEMO-0001";
-constexpr char16_t kLicense[] = u"demo-license-5f1c9a7e2b4d";
+// The stand-in accepts any license that is not empty; a real one comes from the setting.
+constexpr char kDefaultLicense[] = "demo-license-5f1c9a7e2b4d";
 constexpr char16_t kAppId[] = u"corvane.demo";
 constexpr int32_t kProductId = 4242;
 constexpr int32_t kKeyVersion = 1;
@@ -122,7 +124,13 @@ Session::~Session() {
   if (device_started_) sdk_._device_uninit();
 }
 
-const char16_t* Session::license() { return kLicense; }
+const std::u16string& Session::license() {
+  static const std::u16string license = [] {
+    const char* setting = std::getenv("CORVANE_DEMO_LICENSE");
+    return utf16_from_utf8(setting != nullptr && *setting != '\0' ? setting : kDefaultLicense);
+  }();
+  return license;
+}
 
 std::vector<Session::Step> Session::steps() {
   std::vector<Step> all = {
@@ -204,7 +212,7 @@ bool Session::await_binder_list(Verdict& v, size_t after, const std::string& wha
 void Session::start_up(Verdict& v) {
   const String folder = path_string(folder_);
   const int32_t result =
-      sdk_._device_init(kSerial, kLicense, kAppId, folder, kProductId, kKeyVersion,
+      sdk_._device_init(kSerial, license(), kAppId, folder, kProductId, kKeyVersion,
                         kHardwareVersion, static_cast<int32_t>(QZCA_RUN_MODE_CS::run_mode_default));
   device_started_ = result == 0;
   const std::string text =

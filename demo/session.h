@@ -48,8 +48,9 @@ class Session {
   // Runs every step, the release last; each step says whether it passed.
   Outcome run();
 
-  // The license handed to the device, which the demo never prints.
-  static const char16_t* license();
+  // The license handed to the device, which the demo never prints: the setting
+  // CORVANE_DEMO_LICENSE (UTF-8), or the stand-in's demo license when it is not set.
+  static const std::u16string& license();
 
  private:
   // One request from its start to its last event.
