@@ -4,9 +4,20 @@
 #pragma once
 
 #include <clocale>
+#include <cstddef>
 #include <string>
 
 namespace corvane::testing {
+
+// A multi-byte locale every build has, and how many bytes U+4E2D takes in it: code page 936
+// on Windows, UTF-8 elsewhere.
+#if defined(_WIN32)
+inline constexpr char kMultiByteLocale[] = "Chinese_China.936";
+inline constexpr size_t kZhongBytes = 2;
+#else
+inline constexpr char kMultiByteLocale[] = "C.UTF-8";
+inline constexpr size_t kZhongBytes = 3;
+#endif
 
 class CtypeLocale {
  public:

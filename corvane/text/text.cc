@@ -74,12 +74,13 @@ String StringFromAscIIChars(std::string_view bytes) {
 }
 
 String UTF8_To_Managed_Str(const char* chars) {
-  if (chars == nullptr) return String(std::u16string());
-  return String(widen(platform::kCodePageUtf8, chars).data());
+  return UTF8_To_Managed_Str(chars ? std::string_view(chars) : std::string_view());
 }
 
+// The text up to its first zero byte is copied into a narrow string once, then decoded.
 String UTF8_To_Managed_Str(std::string_view bytes) {
-  return UTF8_To_Managed_Str(std::string(bytes.substr(0, bytes.find('\0'))).c_str());
+  const std::string narrow(bytes.substr(0, bytes.find('\0')));
+  return String(widen(platform::kCodePageUtf8, narrow).data());
 }
 
 String UTF8_To_Managed_Str2(const std::string& str) { return UTF8_To_Managed_Str(str.c_str()); }

@@ -135,13 +135,8 @@ using testing::CtypeLocale;
 TEST(StringToAscIIChars, LimitHoldsForMultiByteLocales) {
   // A host that sets a multi-byte locale gets texts of 511 bytes and no more, with no
   // character cut in half: U+4E2D is three bytes in UTF-8 and two in code page 936.
-#if defined(_WIN32)
-  CtypeLocale locale("Chinese_China.936");
-  const size_t zhong_bytes = 2;
-#else
-  CtypeLocale locale("C.UTF-8");
-  const size_t zhong_bytes = 3;
-#endif
+  CtypeLocale locale(testing::kMultiByteLocale);
+  const size_t zhong_bytes = testing::kZhongBytes;
   if (!locale.ok()) GTEST_SKIP() << "no multi-byte locale";
   const std::u16string zhongs(510 / zhong_bytes, u'\u4E2D');  // 510 bytes
   struct Case {

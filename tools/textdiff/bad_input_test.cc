@@ -101,13 +101,8 @@ TEST(OversizedLocaleText, NeverReachesTheInvalidParameterHandlerInTheCLocale) {
 }
 
 TEST(OversizedLocaleText, NeverReachesTheInvalidParameterHandlerInADoubleByteLocale) {
-#if defined(_WIN32)
-  CtypeLocale locale("Chinese_China.936");
-  const size_t zhong_bytes = 2;
-#else
-  CtypeLocale locale("C.UTF-8");
-  const size_t zhong_bytes = 3;
-#endif
+  CtypeLocale locale(testing::kMultiByteLocale);
+  const size_t zhong_bytes = testing::kZhongBytes;
   if (!locale.ok()) GTEST_SKIP() << "no double-byte locale here";
   const size_t fitting = 511 / zhong_bytes;  // whole characters in 511 bytes
   const Case cases[] = {
