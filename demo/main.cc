@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "demo/command_line.h"
 #include "demo/console.h"
 #include "demo/inbox.h"
 #include "demo/session.h"
-#include "demo/utf8.h"
 #include "demo/watcher.h"
 
 namespace corvane::demo {
@@ -51,7 +51,7 @@ std::optional<Options> parse(const std::vector<std::string>& args, bool& help) {
       options.decodes.push_back({a == "--decode-video", args[i + 1], args[i + 2], args[i + 3]});
       i += 3;
     } else if (a == "--folder" && left >= 1) {
-      options.folder = std::filesystem::path(utf16_from_utf8(args[++i]));
+      options.folder = path_from_utf8(args[++i]);
     } else if (a == "--light-terminal") {
       options.light_terminal = true;
     } else {
