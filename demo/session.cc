@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "corvane/facade/result.h"
 #include "corvane/host/utf8.h"
 #include "demo/command_line.h"
 #include "demo/describe.h"
@@ -191,7 +192,7 @@ bool Session::run_step(int number, int count, const Step& step) {
 bool Session::call(Verdict& v, const std::string& text, int32_t result, int32_t expected) {
   console_.print(text + " = " + std::to_string(result));
   return v.expect(result == expected,
-                  text + " gave " + std::to_string(result) + ", not " + std::to_string(expected));
+                  text + " gave " + result_text(result) + ", not " + std::to_string(expected));
 }
 
 template <class Ready>
