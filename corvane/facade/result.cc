@@ -14,9 +14,10 @@ struct Entry {
 };
 
 constexpr Entry kResults[] = {
-    {result::kOk, "ok", "success (from the decode operations: failure)"},
+    // The decode operations are the one exception: 1 is their success and 0 their failure.
+    {result::kOk, "ok", "success"},
     {result::kFailed, "failed",
-     "the vendor call failed; the operation does not pass its code on (from the decode "
+     "the vendor call failed and the operation does not pass its code on (from the decode "
      "operations: success)"},
     {result::kNotInitialized, "not_initialized",
      "the device is not initialised: no _device_init, or released since"},

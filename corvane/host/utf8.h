@@ -28,11 +28,15 @@ namespace corvane {
 
 // A host string holding the characters of the UTF-8 text `utf8`.
 CORVANE_API String from_utf8(std::string_view utf8);
+#if defined(__cpp_lib_char8_t)
 CORVANE_API String from_utf8(std::u8string_view utf8);
+#endif
 
 // The UTF-8 text of a host string. UTF-16 text of other origins converts to a host string
 // on the way in (u"...", std::u16string, std::u16string_view).
 CORVANE_API std::string to_utf8(const String& text);
+#if defined(__cpp_lib_char8_t)
 CORVANE_API std::u8string to_u8string(const String& text);
+#endif
 
 }  // namespace corvane
