@@ -2,8 +2,8 @@
 // handlers may run on the calling thread during a call; a handler may call back in but may
 // not release the device; a request longer than its bytes throws std::out_of_range; a
 // failure a handler lets escape ends that raise and the vendor gets the neutral answer; no
-// handler runs for a session after _device_uninit has returned. The README's "Using it from
-// a host program" points at these tests by name.
+// handler runs for a session after _device_uninit has returned; the avatar's path goes to the
+// nickname function. The README's "Using it from a host program" points at these tests by name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,6 +188,26 @@ TEST_F(HostProgram, NoHandlerRunsForASessionAfterDeviceUninitReturns) {
         << "event " << static_cast<int>(all[i].event) << " of a released request";
   }
   EXPECT_EQ(logouts.size(), 1u);
+}
+
+// The vendor interface has no function that takes a picture: the avatar's path goes to the
+// nickname function, so on the stand-in it becomes the device's name and comes back as a
+// nickname update.
+TEST_F(HostProgram, TheAvatarPathGoesToTheNicknameFunction) {
+  Recorder<std::u16string> nicknames;
+  Subscription on_nickname = subscribe(&ClassDeviceSDK::add_callBackOnNicknameUpdate,
+                                       &ClassDeviceSDK::remove_callBackOnNicknameUpdate,
+                                       [&](int32_t code, String nickname) {
+                                         if (code == 0)
+                                           nicknames.add(std::u16string(nickname.view()));
+                                       });
+  ASSERT_EQ(sdk_._device_update_device_avatar(u"pictures/me.jpg"), 0);
+  ASSERT_TRUE(nicknames.wait_for_count(1));
+  EXPECT_EQ(nicknames.values()[0], u"pictures/me.jpg");
+  auto profile = std::make_shared<QZ_DEVICE_PROFILE_CS>();
+  ASSERT_EQ(sdk_._device_get_device_profile(profile), 0);
+  EXPECT_EQ(profile->Getdevice_name(), String(u"pictures/me.jpg"));
+  EXPECT_EQ(sdk_._device_update_device_avatar(String()), result::kMissingArgument);
 }
 
 }  // namespace
