@@ -189,10 +189,18 @@ consumer_as_subproject() {
     package_failure "the subproject build made programs of corvane's: $programs"
 }
 
+# Builds only the demo and the stand-in it loads; the build's own lines are shown only when
+# it fails, so the session is the first thing on the screen.
 cmd_demo() {
   ensure_packages "${native_packages[@]}"
-  build_preset dev
-  require_demo build/dev/demo/corvane-demo
+  echo "building corvane-demo (preset dev) ..."
+  cmake --preset dev >/dev/null
+  local log=build/dev/demo-build.log
+  if ! cmake --build --preset dev -j "$(nproc)" --target corvane-demo >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "building corvane-demo failed (the lines above are in $log)" >&2
+    exit 1
+  fi
   ./build/dev/demo/corvane-demo "$@"
 }
 
