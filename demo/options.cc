@@ -175,8 +175,12 @@ std::string usage() {
       "Runs a whole device session through corvane on the vendor library it is linked with\n"
       "and prints every host event as it happens.\n\n";
   for (const Option& o : options()) {
-    std::string left = "  " + std::string(o.name);
-    if (!o.values.empty()) left += " " + std::string(o.values);
+    std::string left = "  ";
+    left += o.name;
+    if (!o.values.empty()) {
+      left += ' ';
+      left += o.values;
+    }
     constexpr size_t kColumn = 30;
     left.resize(std::max(left.size() + 1, kColumn), ' ');
     text += left + wrapped(o.help, kColumn, 58) + "\n";
