@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +174,59 @@ TEST_F(DecodeFiles, VideoDecodesOnlyTheFirst131072Bytes) {
     }
     // Everything from 131072 on is written as read.
     EXPECT_EQ(read_file(at(u"out")), xored(input, 131072)) << c.name;
+  }
+}
+
+TEST_F(DecodeFiles, TheDecoderSeesEveryChunkInOrderWhateverTheFilesSize) {
+  // Sizes around the chunk sizes, the video limit and the stream buffers' sizes (powers of
+  // two from 4 KiB up), so that no way of buffering the files can move a chunk unnoticed.
+  const struct {
+    const char* name;
+    size_t size;
+  } cases[] = {
+      {"one byte", 1},
+      {"one byte short of a video chunk", 4095},
+      {"one video chunk", 4096},
+      {"one byte short of a chunk", 4799},
+      {"one chunk", 4800},
+      {"one chunk and a byte", 4801},
+      {"one byte short of the video limit", 131071},
+      {"one byte past the video limit", 131073},
+      {"a 256 KiB buffer", 262144},
+      {"two 256 KiB buffers, a chunk and a byte", 2 * 262144 + 4801},
+      {"a MiB and a few bytes", 1048576 + 7},
+  };
+  for (const Variant& v : kVariants) {
+    const bool video = v.operation == &ClassDeviceSDK::_quorin_decode_video;
+    const size_t chunk = video ? 4096 : 4800;
+    const size_t limit = video ? 131072 : SIZE_MAX;
+    for (const auto& c : cases) {
+      fake().reset();
+      fake().set_decode_transform(testing::FakeSdk::xor_with(kXor));
+      const Bytes input = pattern(c.size);
+      write_file(at(u"in"), input);
+      ASSERT_EQ(run(v, u"key", at(u"in"), at(u"out")), 1) << v.name << ", " << c.name;
+
+      std::vector<std::string> expected_names{"quorin_decoder_create"};
+      for (size_t pos = 0; pos < c.size && pos + std::min(chunk, c.size - pos) <= limit;
+           pos += chunk) {
+        expected_names.push_back("quorin_decoder_decode");
+      }
+      expected_names.push_back("quorin_decoder_destroy");
+      ASSERT_EQ(fake().names(), expected_names) << v.name << ", " << c.name;
+
+      const auto decodes = fake().calls("quorin_decoder_decode");
+      for (size_t i = 0; i < decodes.size(); ++i) {
+        const uint64_t offset = i * chunk;
+        const uint64_t len = std::min<uint64_t>(chunk, c.size - offset);
+        EXPECT_EQ(decodes[i].arg<uint64_t>("offset"), offset) << v.name << ", " << c.name;
+        EXPECT_EQ(decodes[i].arg<uint64_t>("len"), len) << v.name << ", " << c.name;
+        EXPECT_TRUE(decodes[i].bytes("buffer") == slice(input, offset, len))
+            << v.name << ", " << c.name << ", chunk at " << offset;
+      }
+      EXPECT_TRUE(read_file(at(u"out")) == xored(input, video ? limit : c.size))
+          << v.name << ", " << c.name;
+    }
   }
 }
 
