@@ -340,9 +340,7 @@ TEST_F(DecodeFiles, AnOutputThatNamesTheInputLeavesItUntouched) {
     {"relative and absolute", relative(in), in},
     {"with ./", in, dir_ / "." / "in"},
     {"with ..", in, dir_ / "sub" / ".." / "in"},
-    {"with a doubled separator", in,
-     fs::path(dir_.native() + fs::path::preferred_separator + fs::path::preferred_separator +
-              "in")},
+    {"with a doubled separator", in, fs::path(dir_.u16string() + u"//in")},
     {"through a symbolic link", in, at(u"symlink")},
     {"a symbolic link read, its target written", at(u"symlink"), in},
     {"through a hard link", in, at(u"hardlink")},
