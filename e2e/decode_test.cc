@@ -137,7 +137,9 @@ TEST_F(DecodeTest, AFailedPassLeavesTheInputAsItWasAndNoOutput) {
     {"a folder as output", dir / "clip.protected", dir / "folder", true, false},
     {"output in a missing folder", dir / "clip.protected", dir / "missing" / "clip.plain", false,
      false},
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    {"the input in another case", dir / "clip.protected", dir / "CLIP.Protected", true, false},
+#else
     {"output on a full device", dir / "clip.protected", "/dev/full", true, false},
 #endif
   };
