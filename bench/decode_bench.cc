@@ -78,6 +78,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 fs::path g_folder;  // this run's files
+constexpr int64_t kSizesMiB[] = {16, 256};
 
 fs::path input_of(int64_t mib) { return g_folder / ("input-" + std::to_string(mib) + "MiB"); }
 
@@ -204,10 +205,10 @@ void BM_DecodeVideo(benchmark::State& state) {
 }
 
 // Pairs enough to give a steady median without the 256 MiB runs taking minutes.
-BENCHMARK(BM_Decode)->ArgName("MiB")->Arg(16)->Iterations(21)->UseManualTime();
-BENCHMARK(BM_Decode)->ArgName("MiB")->Arg(256)->Iterations(7)->UseManualTime();
-BENCHMARK(BM_DecodeVideo)->ArgName("MiB")->Arg(16)->Iterations(21)->UseManualTime();
-BENCHMARK(BM_DecodeVideo)->ArgName("MiB")->Arg(256)->Iterations(7)->UseManualTime();
+BENCHMARK(BM_Decode)->ArgName("MiB")->Arg(kSizesMiB[0])->Iterations(21)->UseManualTime();
+BENCHMARK(BM_Decode)->ArgName("MiB")->Arg(kSizesMiB[1])->Iterations(7)->UseManualTime();
+BENCHMARK(BM_DecodeVideo)->ArgName("MiB")->Arg(kSizesMiB[0])->Iterations(21)->UseManualTime();
+BENCHMARK(BM_DecodeVideo)->ArgName("MiB")->Arg(kSizesMiB[1])->Iterations(7)->UseManualTime();
 
 }  // namespace
 }  // namespace corvane
@@ -222,6 +223,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   corvane::g_folder = folder;
+  // Written before any benchmark runs, so that what writing them costs the process's memory
+  // is not counted in the first benchmark that needs each.
+  for (const int64_t mib : corvane::kSizesMiB) corvane::input_file(mib);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ignored;

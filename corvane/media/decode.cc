@@ -4,9 +4,9 @@
 // A pass never writes over its own input, whatever name the output is given.
 #include "corvane/media/decode.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -64,26 +64,29 @@ class File final {
   FILE* file_ = nullptr;
 };
 
-// The stdio buffers of a pass's two streams, one allocation of whole pages. With the runtime's
-// default of a few KiB a stream, the pass spends most of its time in system calls; with these
-// it reads and writes in blocks as large as a plain file copy does. Declared before the
-// streams, so that it outlives them.
+// The stdio buffers of a pass's two streams, in one allocation, each starting on a page. With
+// the runtime's default of a few KiB a stream, the pass spends most of its time in system
+// calls; with these it reads and writes in blocks as large as a plain file copy does. The
+// pages are aligned by hand inside a plain allocation: an aligned allocation of this size
+// fragments the C runtime's heap, so that resident memory crept up from pass to pass. Declared
+// before the streams, so that it outlives them.
 class StreamBuffers final {
  public:
   static constexpr std::size_t kSize = 256 * 1024;  // per stream
-  static constexpr std::align_val_t kPage{4096};
+  static constexpr std::size_t kPage = 4096;
 
   // Hands the next buffer to `file`, which must not have been read or written yet. Should
   // the runtime refuse it, the stream keeps its own buffer: slower, with the same bytes.
-  void attach(FILE* file) {
-    std::setvbuf(file, memory_.get() + kSize * attached_++, _IOFBF, kSize);
-  }
+  void attach(FILE* file) { std::setvbuf(file, first_ + kSize * attached_++, _IOFBF, kSize); }
 
  private:
-  struct Free {
-    void operator()(char* memory) const { ::operator delete(memory, kPage); }
-  };
-  std::unique_ptr<char, Free> memory_{static_cast<char*>(::operator new(2 * kSize, kPage))};
+  static char* first_page(char* memory) {
+    const auto address = reinterpret_cast<std::uintptr_t>(memory);
+    return memory + ((kPage - address % kPage) % kPage);
+  }
+
+  std::unique_ptr<char[]> memory_{new char[2 * kSize + kPage]};  // not zeroed: written first
+  char* first_ = first_page(memory_.get());
   std::size_t attached_ = 0;
 };
 
