@@ -230,5 +230,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::error_code ignored;
   fs::remove_all(corvane::g_folder, ignored);
+  fs::remove(CORVANE_BENCH_SCRATCH, ignored);  // only when no other run is using it
   return 0;
 }
