@@ -137,17 +137,19 @@ double median(std::vector<double> values) {
 
 using Operation = int32_t (ClassDeviceSDK::*)(const String&, const String&, const String&);
 
-void run_decode(benchmark::State& state, Operation operation, uint64_t chunk) {
+// `chunk` and `decoded` are what the operation promises: the size of every chunk but the
+// last, and how many bytes from the start of the file reach the decoder.
+void run_decode(benchmark::State& state, Operation operation, uint64_t chunk, uint64_t decoded) {
   const int64_t mib = state.range(0);
   const fs::path& input = input_file(mib);
-  const fs::path decoded = g_folder / "decoded", copied = g_folder / "copied";
-  const String key(u"media-key"), org(input.u16string()), dest(decoded.u16string());
-  const double bytes = static_cast<double>(mib) * (1 << 20);
+  const fs::path output = g_folder / "decoded", copied = g_folder / "copied";
+  const String key(u"media-key"), org(input.u16string()), dest(output.u16string());
+  const uint64_t bytes = static_cast<uint64_t>(mib) << 20;
   ClassDeviceSDK sdk;
 
   // One pair not counted, so that neither the page cache nor first-time costs of this process
   // (code paged in, the runtime's own buffers) land in the figures.
-  fs::remove(decoded);
+  fs::remove(output);
   g_decoder = DecoderLog{.chunk = chunk};
   if ((sdk.*operation)(key, org, dest) != 1 || time_cp(input, copied) < 0) {
     state.SkipWithError("the warm-up pass failed");
@@ -157,7 +159,7 @@ void run_decode(benchmark::State& state, Operation operation, uint64_t chunk) {
   std::vector<double> decode_seconds, cp_seconds, ratios;
   double peak = 0, growth = 0;
   for (auto _ : state) {
-    fs::remove(decoded);
+    fs::remove(output);
     g_decoder = DecoderLog{.chunk = chunk};
     reset_peak_rss();
     const double rss_before = status_kib("VmRSS");
@@ -170,8 +172,8 @@ void run_decode(benchmark::State& state, Operation operation, uint64_t chunk) {
     growth = std::max(growth, pass_peak - rss_before);
 
     const DecoderLog seen = g_decoder;
-    if (result != 1 || fs::file_size(decoded) != fs::file_size(input) || seen.out_of_pattern ||
-        seen.live_decoders != 0 || seen.calls == 0) {
+    if (result != 1 || fs::file_size(output) != bytes || seen.out_of_pattern ||
+        seen.next_offset != std::min(bytes, decoded) || seen.live_decoders != 0) {
       state.SkipWithError("the pass failed, or its chunks left the promised pattern");
       return;
     }
@@ -193,15 +195,15 @@ void run_decode(benchmark::State& state, Operation operation, uint64_t chunk) {
   state.counters["rss_growth_KiB"] = growth;
   state.counters["decoder_calls"] = static_cast<double>(g_decoder.calls);
   state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
-  fs::remove(decoded);
+  fs::remove(output);
   fs::remove(copied);
 }
 
 void BM_Decode(benchmark::State& state) {
-  run_decode(state, &ClassDeviceSDK::_quorin_decode, 4800);
+  run_decode(state, &ClassDeviceSDK::_quorin_decode, 4800, UINT64_MAX);
 }
 void BM_DecodeVideo(benchmark::State& state) {
-  run_decode(state, &ClassDeviceSDK::_quorin_decode_video, 4096);
+  run_decode(state, &ClassDeviceSDK::_quorin_decode_video, 4096, 131072);
 }
 
 // Pairs enough to give a steady median without the 256 MiB runs taking minutes.
