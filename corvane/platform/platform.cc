@@ -310,7 +310,7 @@ std::optional<FileIdentity> file_identity(FILE* file) {
   if (file == nullptr) return std::nullopt;
 #if defined(_WIN32)
   const intptr_t handle = _get_osfhandle(_fileno(file));
-  if (handle == -1) return std::nullopt;
+  if (handle == -1 || handle == -2) return std::nullopt;  // no handle, or a stream without one
   return handle_identity(reinterpret_cast<HANDLE>(handle));
 #else
   struct stat status {};
