@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,16 +50,18 @@ class AnsiCodePageScope {
   ~AnsiCodePageScope() { set_ansi_code_page_override(0); }
 };
 
-TEST(Utf8Decoding, ReplacesMalformedInputAsWindowsDoes) {
-  struct Case {
-    const char* name;
-    std::string_view bytes;
-    std::u16string_view units;
-    // Wine swallows the rest of the input (terminator included) when it ends inside a
-    // sequence; Windows ends the sequence there, as if a non-continuation byte followed.
-    bool wine_differs = false;
-  };
-  const Case cases[] = {
+struct Utf8Case {
+  const char* name;
+  std::string_view bytes;
+  std::u16string_view units;
+  // Wine swallows the rest of the input (terminator included) when it ends inside a
+  // sequence; Windows ends the sequence there, as if a non-continuation byte followed.
+  bool wine_differs = false;
+};
+
+// UTF-8 inputs and the units Windows decodes them to.
+std::span<const Utf8Case> utf8_cases() {
+  static const Utf8Case cases[] = {
       {"ascii", "A", u"A"},
       {"two bytes", "\xC2\x80", u"\u0080"},
       {"three bytes", "\xE4\xB8\xAD", u"\u4E2D"},
@@ -113,7 +117,11 @@ TEST(Utf8Decoding, ReplacesMalformedInputAsWindowsDoes) {
       {"F0 9F A at end", "\xF0\x9F\x41", u"\uFFFDA", true},
       {"overlong F0 80 80 at end", "\xF0\x80\x80", u"\uFFFD\uFFFD", true},
   };
-  for (const Case& c : cases) {
+  return cases;
+}
+
+TEST(Utf8Decoding, ReplacesMalformedInputAsWindowsDoes) {
+  for (const Utf8Case& c : utf8_cases()) {
     if (c.wine_differs && running_under_wine()) continue;
     EXPECT_EQ(hex(to_wide(kCodePageUtf8, c.bytes)), hex(c.units)) << c.name;
     // Zero-terminated (length -1): the same units, then the terminator.
@@ -123,6 +131,39 @@ TEST(Utf8Decoding, ReplacesMalformedInputAsWindowsDoes) {
     EXPECT_EQ(hex(std::u16string_view(out, n > 0 ? static_cast<size_t>(n) : 0)),
               hex(std::u16string(c.units) + u'\0'))
         << c.name << ", zero-terminated";
+  }
+}
+
+// Long texts decode as their pieces do on their own: the rows above, each followed by a run
+// of ASCII of every length from 1 to 40 (which ends a sequence cut short, as the end of
+// the input does on Windows), so that every row starts at every position of a run of ASCII
+// taken many bytes at a time. Decoded into a buffer of one unit per byte and into exactly
+// the sized buffer, which the portable layer fills by different paths.
+TEST(Utf8Decoding, LongTextsDecodeAsTheirPieces) {
+  std::mt19937 random(11);
+  std::string bytes;
+  std::u16string units;
+  for (int round = 0; round < 40; ++round) {
+    for (const Utf8Case& c : utf8_cases()) {
+      if (c.wine_differs && running_under_wine()) continue;
+      bytes += c.bytes;
+      units += c.units;
+      const size_t ascii = 1 + random() % 40;
+      for (size_t i = 0; i < ascii; ++i) {
+        const auto byte = static_cast<char>(0x20 + random() % 0x5F);
+        bytes += byte;
+        units += static_cast<char16_t>(byte);
+      }
+    }
+    const int len = static_cast<int>(bytes.size());
+    std::u16string roomy(bytes.size(), u'\xCCCC');
+    const int n = multi_byte_to_wide_char(kCodePageUtf8, 0, bytes.data(), len, roomy.data(), len);
+    ASSERT_EQ(hex(roomy.substr(0, n > 0 ? static_cast<size_t>(n) : 0)), hex(units))
+        << "round " << round;
+    // Nothing is written past the converted units.
+    EXPECT_EQ(roomy.find_first_not_of(u'\xCCCC', units.size()), std::u16string::npos)
+        << "round " << round;
+    ASSERT_EQ(hex(to_wide(kCodePageUtf8, bytes)), hex(units)) << "round " << round;
   }
 }
 

@@ -23,6 +23,8 @@
 
 #include <cstdint>
 
+#include "corvane/platform/unit_runs.h"
+
 namespace corvane::platform {
 namespace {
 
@@ -99,9 +101,78 @@ void put_utf8(uint32_t cp, OutputBuffer<char>& out) {
   out.put(bytes, n);
 }
 
+bool is_continuation_pair(uint8_t a, uint8_t b) { return ((a & 0xC0) | (b & 0xC0) >> 2) == 0xA0; }
+
+// The well-formed sequence at src[i] (two, three or four bytes) as units written to dst,
+// and i moved past it; false, with nothing written or moved, for anything else, which
+// decode_sequence then judges byte by byte. A well-formed sequence gives the same value
+// both ways; this is only the common case without the per-byte checks.
+bool decode_well_formed(const uint8_t* src, size_t len, size_t& i, char16_t*& dst) {
+  const uint8_t lead = src[i];
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (len - i < 3 || !is_continuation_pair(src[i + 1], src[i + 2])) return false;
+    const uint32_t cp = (lead & 0x0Fu) << 12 | (src[i + 1] & 0x3Fu) << 6 | (src[i + 2] & 0x3Fu);
+    if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    *dst++ = static_cast<char16_t>(cp);
+    i += 3;
+    return true;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    if (len - i < 2 || !is_continuation(src[i + 1])) return false;
+    *dst++ = static_cast<char16_t>((lead & 0x1Fu) << 6 | (src[i + 1] & 0x3Fu));
+    i += 2;
+    return true;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (len - i < 4 || !is_continuation_pair(src[i + 1], src[i + 2]) ||
+        !is_continuation(src[i + 3])) {
+      return false;
+    }
+    const uint32_t cp = (lead & 0x07u) << 18 | (src[i + 1] & 0x3Fu) << 12 |
+                        (src[i + 2] & 0x3Fu) << 6 | (src[i + 3] & 0x3Fu);
+    if (cp < 0x10000 || cp > 0x10FFFF) return false;
+    *dst++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+    *dst++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    i += 4;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
+// Runs of ASCII are widened many bytes at a time; a run of other bytes goes sequence by
+// sequence, well-formed ones without the per-byte checks, malformed ones through
+// decode_sequence, which alone knows Windows' rule for them.
+size_t decode_utf8_into(const char* src, size_t len, char16_t* dst) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(src);
+  char16_t* const start = dst;
+  size_t i = 0;
+  while (i < len) {
+    const size_t ascii = ascii_prefix(src + i, len - i);
+    widen_zero_extended(src + i, ascii, dst);
+    i += ascii;
+    dst += ascii;
+    while (i < len && bytes[i] >= 0x80) {
+      if (decode_well_formed(bytes, len, i, dst)) continue;
+      const uint32_t cp = decode_sequence(bytes, len, i);
+      OutputBuffer<char16_t> out(dst, 2);
+      if (cp == kBad) {
+        out.put(kReplacement);
+      } else {
+        put_code_point(cp, out);
+      }
+      dst += out.result();
+    }
+  }
+  return static_cast<size_t>(dst - start);
+}
+
 void decode_utf8(const char* src, size_t len, OutputBuffer<char16_t>& out) {
+  if (char16_t* dst = out.room_for(len)) {
+    out.advance(decode_utf8_into(src, len, dst));
+    return;
+  }
   const auto* bytes = reinterpret_cast<const uint8_t*>(src);
   size_t i = 0;
   while (i < len) {
