@@ -162,8 +162,21 @@ const AnsiCodePage* AnsiCodePage::find(uint32_t code_page) {
   return built.release();
 }
 
+// Where the whole text surely fits (one unit per byte at most, two bytes per unit), it is
+// written straight into the destination; otherwise unit by unit, so that a destination too
+// small receives what fits.
 void AnsiCodePage::decode(const char* src, size_t len, OutputBuffer<char16_t>& out) const {
   const auto* bytes = reinterpret_cast<const uint8_t*>(src);
+  if (char16_t* dst = out.room_for(len)) {
+    char16_t* const start = dst;
+    for (size_t i = 0; i < len; ++i) {
+      const uint8_t b = bytes[i];
+      *dst++ =
+          lead_[b] && i + 1 < len && bytes[i + 1] != 0 ? decode_pair(b, bytes[++i]) : single_[b];
+    }
+    out.advance(static_cast<size_t>(dst - start));
+    return;
+  }
   for (size_t i = 0; i < len; ++i) {
     uint8_t b = bytes[i];
     // A zero byte is never taken as a trail byte: the lead byte before it stands alone.
@@ -176,6 +189,16 @@ void AnsiCodePage::decode(const char* src, size_t len, OutputBuffer<char16_t>& o
 }
 
 void AnsiCodePage::encode(const char16_t* src, size_t len, OutputBuffer<char>& out) const {
+  if (char* dst = out.room_for(2 * len)) {
+    char* const start = dst;
+    for (size_t i = 0; i < len; ++i) {
+      const uint16_t bytes = encode_[src[i]];
+      if (bytes > 0xFF) *dst++ = static_cast<char>(bytes >> 8);
+      *dst++ = static_cast<char>(bytes & 0xFF);
+    }
+    out.advance(static_cast<size_t>(dst - start));
+    return;
+  }
   for (size_t i = 0; i < len; ++i) {
     uint16_t bytes = encode_[src[i]];
     if (bytes > 0xFF) {

@@ -13,15 +13,17 @@ namespace corvane::platform {
 namespace {
 
 // Converts one character (one or two UTF-16 units) to the locale's bytes. Returns the
-// units read, 0 at the terminating zero, or -1 when the locale cannot represent it.
+// units read, 0 at the terminating zero, or -1 when the locale cannot represent it. The
+// "C" locale and UTF-8 locales, the common ones, are encoded here as the C library
+// encodes them; any other goes through the C library's wcrtomb.
 class LocaleEncoder {
  public:
-  LocaleEncoder() : c_locale_(std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) {}
+  LocaleEncoder() : code_set_(current_code_set()) {}
 
   int next(const char16_t* src, char* bytes, size_t& len) {
     char16_t u = src[0];
     if (u == 0) return 0;
-    if (c_locale_) {
+    if (code_set_ == CodeSet::kAscii) {
       if (u > 0xFF) return -1;
       bytes[0] = static_cast<char>(u);
       len = 1;
@@ -35,12 +37,49 @@ class LocaleEncoder {
     } else if (u >= 0xD800 && u <= 0xDFFF) {
       return -1;
     }
+    if (code_set_ == CodeSet::kUtf8) {
+      len = put_utf8(cp, bytes);
+      return units;
+    }
     len = std::wcrtomb(bytes, static_cast<wchar_t>(cp), &state_);
     return len == static_cast<size_t>(-1) ? -1 : units;
   }
 
  private:
-  bool c_locale_;
+  enum class CodeSet { kAscii, kUtf8, kOther };
+
+  static CodeSet current_code_set() {
+    const char* name = nl_langinfo(CODESET);
+    if (std::strcmp(name, "ANSI_X3.4-1968") == 0) return CodeSet::kAscii;
+    if (std::strcmp(name, "UTF-8") == 0) return CodeSet::kUtf8;
+    return CodeSet::kOther;
+  }
+
+  // A scalar value (never a surrogate) in UTF-8.
+  static size_t put_utf8(char32_t cp, char* bytes) {
+    if (cp < 0x80) {
+      bytes[0] = static_cast<char>(cp);
+      return 1;
+    }
+    if (cp < 0x800) {
+      bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+      bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+      return 2;
+    }
+    if (cp < 0x10000) {
+      bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+      bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+      return 3;
+    }
+    bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
+    bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+  }
+
+  CodeSet code_set_;
   std::mbstate_t state_{};
 };
 
@@ -101,7 +140,7 @@ int portable_wcstombs_s(size_t* converted, char* dst, size_t dst_size, const cha
       out = stored + 1;
       return kWcsTruncated;
     }
-    std::memcpy(dst + stored, bytes, len);
+    for (size_t k = 0; k < len; ++k) dst[stored + k] = bytes[k];
     stored += len;
     src += units;
   }

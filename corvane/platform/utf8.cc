@@ -101,6 +101,18 @@ void put_utf8(uint32_t cp, OutputBuffer<char>& out) {
   out.put(bytes, n);
 }
 
+// Encodes the character at src[i] (a unit, or a surrogate pair) and returns where the next
+// one starts; an unpaired surrogate becomes U+FFFD.
+size_t encode_character(const char16_t* src, size_t len, size_t i, OutputBuffer<char>& out) {
+  const char16_t u = src[i];
+  if (is_high_surrogate(u) && i + 1 < len && is_low_surrogate(src[i + 1])) {
+    put_utf8(0x10000 + ((uint32_t{u} - 0xD800) << 10) + (src[i + 1] - 0xDC00u), out);
+    return i + 2;
+  }
+  put_utf8(is_high_surrogate(u) || is_low_surrogate(u) ? kReplacement : u, out);
+  return i + 1;
+}
+
 bool is_continuation_pair(uint8_t a, uint8_t b) { return ((a & 0xC0) | (b & 0xC0) >> 2) == 0xA0; }
 
 // The well-formed sequence at src[i] (two, three or four bytes) as units written to dst,
@@ -186,17 +198,23 @@ void decode_utf8(const char* src, size_t len, OutputBuffer<char16_t>& out) {
 }
 
 void encode_utf8(const char16_t* src, size_t len, OutputBuffer<char>& out) {
-  for (size_t i = 0; i < len; ++i) {
-    char16_t u = src[i];
-    if (is_high_surrogate(u) && i + 1 < len && is_low_surrogate(src[i + 1])) {
-      char16_t low = src[++i];
-      put_utf8(0x10000 + ((uint32_t{u} - 0xD800) << 10) + (low - 0xDC00u), out);
-    } else if (is_high_surrogate(u) || is_low_surrogate(u)) {
-      put_utf8(kReplacement, out);
-    } else {
-      put_utf8(u, out);
+  // Where the whole text surely fits (at most three bytes a unit), runs of ASCII are
+  // narrowed many units at a time straight into the destination.
+  if (char* dst = out.room_for(3 * len)) {
+    char* const start = dst;
+    for (size_t i = 0; i < len;) {
+      const size_t ascii = narrow_ascii_prefix(src + i, len - i, dst);
+      i += ascii;
+      dst += ascii;
+      if (i == len) break;
+      OutputBuffer<char> character(dst, 4);
+      i = encode_character(src, len, i, character);
+      dst += character.result();
     }
+    out.advance(static_cast<size_t>(dst - start));
+    return;
   }
+  for (size_t i = 0; i < len;) i = encode_character(src, len, i, out);
 }
 
 }  // namespace corvane::platform
