@@ -98,6 +98,26 @@ long measure(const char16_t* src) {
   }
 }
 
+// Copies one character's bytes; the usual one to four without a call of memcpy.
+void copy_character(const char* bytes, size_t len, char* dst) {
+  switch (len) {
+    case 4:
+      dst[3] = bytes[3];
+      [[fallthrough]];
+    case 3:
+      dst[2] = bytes[2];
+      [[fallthrough]];
+    case 2:
+      dst[1] = bytes[1];
+      [[fallthrough]];
+    case 1:
+      dst[0] = bytes[0];
+      break;
+    default:
+      std::memcpy(dst, bytes, len);
+  }
+}
+
 }  // namespace
 
 int portable_wcstombs_s(size_t* converted, char* dst, size_t dst_size, const char16_t* src,
@@ -140,7 +160,7 @@ int portable_wcstombs_s(size_t* converted, char* dst, size_t dst_size, const cha
       out = stored + 1;
       return kWcsTruncated;
     }
-    for (size_t k = 0; k < len; ++k) dst[stored + k] = bytes[k];
+    copy_character(bytes, len, dst + stored);
     stored += len;
     src += units;
   }

@@ -1,7 +1,8 @@
 // Runs of text that need no decoding, handled many units at a time: bytes widened to UTF-16
-// units (zero- or sign-extended) and UTF-16 units below 0x80 narrowed to bytes. Each function
-// reads and writes exactly `n` units, nothing before or after, so it may write straight into
-// a result's final place. Pure functions, safe on any thread; with SSE2 (every x86-64) they
+// units (zero- or sign-extended) and UTF-16 units below 0x80 narrowed to bytes; the end of
+// a text at its first zero unit; and the size of UTF-8 text, counted before it is written. Each
+// function reads and writes exactly `n` units, nothing before or after, so it may write straight
+// into a result's final place. Pure functions, safe on any thread; with SSE2 (every x86-64) they
 // take 16 units per step, elsewhere a plain loop gives the same units.
 #pragma once
 
@@ -24,6 +25,21 @@ inline size_t ascii_prefix(const char* src, size_t n) {
   }
 #endif
   while (i < n && static_cast<uint8_t>(src[i]) < 0x80) ++i;
+  return i;
+}
+
+// The index of the first zero unit among the first `n`, or n when there is none.
+inline size_t find_zero_unit(const char16_t* src, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi16(v, zero));
+    if (zeros != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(zeros))) / 2;
+  }
+#endif
+  while (i < n && src[i] != 0) ++i;
   return i;
 }
 
@@ -75,6 +91,15 @@ inline size_t narrow_ascii_prefix(const char16_t* src, size_t n, char* dst) {
 #endif
   for (; i < n && src[i] < 0x80; ++i) dst[i] = static_cast<char>(src[i]);
   return i;
+}
+
+// The bytes of UTF-8 that `n` units take when each is encoded on its own: one below 0x80,
+// two below 0x800, three for the rest. That is no less than the proper encoding takes, which
+// writes a lone surrogate as U+FFFD (three bytes) and a pair as four.
+inline size_t utf8_size_of_units(const char16_t* src, size_t n) {
+  size_t size = n;
+  for (size_t i = 0; i < n; ++i) size += (src[i] >= 0x80) + (src[i] >= 0x800);
+  return size;
 }
 
 }  // namespace corvane::platform

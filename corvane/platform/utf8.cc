@@ -198,9 +198,9 @@ void decode_utf8(const char* src, size_t len, OutputBuffer<char16_t>& out) {
 }
 
 void encode_utf8(const char16_t* src, size_t len, OutputBuffer<char>& out) {
-  // Where the whole text surely fits (at most three bytes a unit), runs of ASCII are
-  // narrowed many units at a time straight into the destination.
-  if (char* dst = out.room_for(3 * len)) {
+  // Where the whole text surely fits, runs of ASCII are narrowed many units at a time
+  // straight into the destination.
+  if (char* dst = out.room_for(utf8_size_of_units(src, len))) {
     char* const start = dst;
     for (size_t i = 0; i < len;) {
       const size_t ascii = narrow_ascii_prefix(src + i, len - i, dst);

@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kLocaleBufferSize = 512;
 
 std::u16string_view up_to_zero(std::u16string_view text) {
-  return text.substr(0, text.find(u'\0'));
+  return text.substr(0, platform::find_zero_unit(text.data(), text.size()));
 }
 
 // On Windows each conversion keeps the shape the platform calls are made for: a sizing call
@@ -60,9 +60,11 @@ std::string narrow(uint32_t code_page, std::u16string_view text) {
     bytes.assign(static_cast<size_t>(m) + 1, '\0');
     platform::wide_char_to_multi_byte(code_page, 0, text.data(), count, bytes.data(), m);
   } else {
-    // Bound: a unit gives at most three bytes of UTF-8 (a surrogate pair four) and at most
-    // two of an ANSI code page; and one byte for the terminator.
-    const size_t bound = 3 * text.size() + 1;
+    // Bound, the terminator included: a unit gives at most two bytes of an ANSI code page,
+    // and no more bytes of UTF-8 than when each unit is encoded on its own.
+    const size_t bound = code_page == platform::kCodePageUtf8
+                             ? platform::utf8_size_of_units(text.data(), text.size()) + 1
+                             : 2 * (text.size() + 1);
     bytes.assign(bound, '\0');
     platform::wide_char_to_multi_byte(code_page, 0, text.data(), count, bytes.data(),
                                       static_cast<int>(bound));
@@ -79,9 +81,6 @@ std::string recode(const std::string& str, uint32_t from, uint32_t to) {
   const size_t len = kSizingCall ? str.size() : std::strlen(str.c_str());
   return narrow(to, widen(from, str.c_str(), len));
 }
-
-// The bytes StringUtf8ToAscIIChars gives a unit: one below 0x80, two below 0x800, else three.
-size_t utf8_unit_size(char16_t u) { return 1 + (u >= 0x80) + (u >= 0x800); }
 
 char* put_utf8_unit(char16_t u, char* out) {
   if (u < 0x80) {
@@ -157,9 +156,7 @@ std::string StringToAscIIChars(const String& text) {
 // many units at a time.
 std::string StringUtf8ToAscIIChars(const String& text) {
   const std::u16string_view view = up_to_zero(text.view());
-  size_t size = 0;
-  for (char16_t u : view) size += utf8_unit_size(u);
-  std::string out(size, '\0');
+  std::string out(platform::utf8_size_of_units(view.data(), view.size()), '\0');
   char* dst = out.data();
   for (size_t i = 0; i < view.size();) {
     const size_t ascii = platform::narrow_ascii_prefix(view.data() + i, view.size() - i, dst);
