@@ -226,6 +226,19 @@ TEST(StringUtf8ToAscIIChars, LongTextsEncodeAsTheirPieces) {
   }
 }
 
+// A host text ends at its first U+0000 wherever that is, for every helper that takes one.
+TEST(HostTexts, EndAtTheirFirstZeroUnitWhereverItIs) {
+  const std::u16string text = u"the quick brown fox jumps over the lazy dog";
+  for (size_t zero = 0; zero < text.size(); ++zero) {
+    std::u16string cut = text;
+    cut[zero] = u'\0';
+    const std::string expected(text.begin(), text.begin() + static_cast<ptrdiff_t>(zero));
+    EXPECT_EQ(StringToAscIIChars(String(cut)), expected) << "U+0000 at " << zero;
+    EXPECT_EQ(StringUtf8ToAscIIChars(String(cut)), expected) << "U+0000 at " << zero;
+    EXPECT_EQ(StringToLocal(String(cut)), expected) << "U+0000 at " << zero;
+  }
+}
+
 struct RecodeCase {
   const char* name;
   uint32_t code_page;
