@@ -13,6 +13,7 @@
 #include <iconv.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -153,10 +154,17 @@ void register_from_ascii(size_t size) {
 
 void register_memcpy(size_t size) {
   add("text/memcpy/" + std::to_string(size), [=](benchmark::State& state) {
+    // The destination starts 64 bytes past a page-aligned offset from the source: copying
+    // between addresses a multiple of 4 KiB apart runs several times slower on this kind of
+    // machine, and the helpers' results are fresh allocations that rarely line up so.
     const std::string in(size, 'a');
-    std::vector<char> out(size);
+    std::vector<char> out(size + 4096 + 64);
+    char* dst = out.data() + 64 +
+                (4096 - reinterpret_cast<uintptr_t>(out.data()) % 4096 +
+                 reinterpret_cast<uintptr_t>(in.data()) % 4096) %
+                    4096;
     run(state, size, [&] {
-      std::memcpy(out.data(), in.data(), size);
+      std::memcpy(dst, in.data(), size);
       benchmark::ClobberMemory();
     });
   });
