@@ -20,6 +20,9 @@ class LocaleEncoder {
  public:
   LocaleEncoder() : code_set_(current_code_set()) {}
 
+  // The "C" locale: U+0001..U+00FF are one byte each, the same value.
+  bool single_byte() const { return code_set_ == CodeSet::kAscii; }
+
   int next(const char16_t* src, char* bytes, size_t& len) {
     char16_t u = src[0];
     if (u == 0) return 0;
@@ -142,6 +145,12 @@ int portable_wcstombs_s(size_t* converted, char* dst, size_t dst_size, const cha
   LocaleEncoder encoder;
   size_t stored = 0;
   for (;;) {
+    if (encoder.single_byte()) {
+      // One byte a character: the run of characters that simply fit is copied here, and the
+      // unit that ends it (the terminator, one above U+00FF, or one without room) is judged
+      // by the steps below as any other.
+      while (stored < room && *src != 0 && *src <= 0xFF) dst[stored++] = static_cast<char>(*src++);
+    }
     char bytes[MB_LEN_MAX];
     size_t len = 0;
     int units = encoder.next(src, bytes, len);
