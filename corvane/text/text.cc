@@ -11,6 +11,8 @@ namespace {
 
 // The buffer StringToAscIIChars converts into: at most 511 bytes of text and a zero.
 constexpr size_t kLocaleBufferSize = 512;
+// The longest text decoded on the stack before it becomes a host string.
+constexpr size_t kStackUnits = 1024;
 
 std::u16string_view up_to_zero(std::u16string_view text) {
   return text.substr(0, platform::find_zero_unit(text.data(), text.size()));
@@ -40,12 +42,22 @@ std::u16string widen(uint32_t code_page, const char* text, size_t len) {
     return wide;
   }
   // Bound: no byte of UTF-8 or of an ANSI code page gives more than one unit, and only a
-  // zero byte gives a zero unit.
+  // zero byte gives a zero unit. A host string may be kept for long, so its buffer should not
+  // be much larger than its text: a short text is decoded on the stack and copied once, a
+  // long one that came out much shorter than its bound (CJK: a third) is shrunk.
   if (len == 0) return wide;
+  if (len <= kStackUnits) {
+    char16_t units[kStackUnits];
+    const int n = platform::multi_byte_to_wide_char(code_page, 0, text, static_cast<int>(len),
+                                                    units, static_cast<int>(len));
+    wide.assign(units, static_cast<size_t>(n));
+    return wide;
+  }
   wide.assign(len, u'\0');
   const int n = platform::multi_byte_to_wide_char(code_page, 0, text, static_cast<int>(len),
                                                   wide.data(), static_cast<int>(len));
   wide.resize(static_cast<size_t>(n));
+  if (wide.size() < len / 4 * 3) wide.shrink_to_fit();
   return wide;
 }
 

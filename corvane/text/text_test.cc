@@ -96,6 +96,35 @@ TEST(UTF8_To_Managed_Str, DecodesLeniently) {
   EXPECT_FALSE(UTF8_To_Managed_Str2("").is_absent());
 }
 
+// Texts on both sides of the length that is decoded on the stack, and far beyond it, in
+// ASCII, CJK and a mix with malformed bytes, decode as their pieces do.
+TEST(UTF8_To_Managed_Str, DecodesTextsOfEveryLength) {
+  struct Piece {
+    const char* name;
+    std::string_view bytes;
+    std::u16string_view units;
+  };
+  const Piece pieces[] = {{"ascii", "a", u"a"},
+                          {"cjk", "\xE4\xB8\xAD", u"\u4E2D"},
+                          {"mix", "b\xF0\x9F\x98\x80\x80\xC3\xA9", u"b\U0001F600\uFFFD\u00E9"}};
+  for (const Piece& p : pieces) {
+    for (size_t bytes : {size_t{1023}, size_t{1024}, size_t{1025}, size_t{3000}, size_t{70000}}) {
+      std::string text;
+      std::u16string units;
+      while (text.size() + p.bytes.size() <= bytes) {
+        text += p.bytes;
+        units += p.units;
+      }
+      units.append(bytes - text.size(), u'z');
+      text.resize(bytes, 'z');
+      ASSERT_EQ(hex(UTF8_To_Managed_Str(text.c_str()).view()), hex(units))
+          << p.name << ", " << bytes << " bytes";
+      ASSERT_EQ(hex(UTF8_To_Managed_Str(std::string_view(text)).view()), hex(units))
+          << p.name << ", " << bytes << " bytes";
+    }
+  }
+}
+
 TEST(StringToAscIIChars, ConvertsInTheCLocale) {
   struct Case {
     const char* name;
