@@ -19,10 +19,16 @@ namespace corvane::platform {
 inline size_t ascii_prefix(const char* src, size_t n) {
   size_t i = 0;
 #if defined(__SSE2__)
+  const auto first_high = [src](size_t at) {
+    const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at)));
+    return high == 0 ? 16 : static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+  };
   for (; i + 16 <= n; i += 16) {
-    const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
-    if (high != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+    const size_t high = first_high(i);
+    if (high != 16) return i + high;
   }
+  // The last bytes as one block that overlaps the ones already seen, all below 0x80.
+  if (i < n && n >= 16) return n - 16 + first_high(n - 16);
 #endif
   while (i < n && static_cast<uint8_t>(src[i]) < 0x80) ++i;
   return i;
@@ -47,11 +53,17 @@ inline size_t find_zero_unit(const char16_t* src, size_t n) {
 inline void widen_zero_extended(const char* src, size_t n, char16_t* dst) {
   size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(v, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_unpackhi_epi8(v, zero));
+  const auto widen_block = [src, dst](size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at + 8), _mm_unpackhi_epi8(v, zero));
+  };
+  for (; i + 16 <= n; i += 16) widen_block(i);
+  // The last units as one block that overlaps, writing the same units again.
+  if (i < n && n >= 16) {
+    widen_block(n - 16);
+    return;
   }
 #endif
   for (; i < n; ++i) dst[i] = static_cast<uint8_t>(src[i]);
@@ -61,12 +73,17 @@ inline void widen_zero_extended(const char* src, size_t n, char16_t* dst) {
 inline void widen_sign_extended(const char* src, size_t n, char16_t* dst) {
   size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    const __m128i sign = _mm_cmpgt_epi8(zero, v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(v, sign));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_unpackhi_epi8(v, sign));
+  const auto widen_block = [src, dst](size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+    const __m128i sign = _mm_cmpgt_epi8(_mm_setzero_si128(), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), _mm_unpacklo_epi8(v, sign));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at + 8), _mm_unpackhi_epi8(v, sign));
+  };
+  for (; i + 16 <= n; i += 16) widen_block(i);
+  // The last units as one block that overlaps, writing the same units again.
+  if (i < n && n >= 16) {
+    widen_block(n - 16);
+    return;
   }
 #endif
   for (; i < n; ++i) {
