@@ -53,7 +53,9 @@ def rows(path):
 def show(value, measure):
     if value is None:
         return "absent"
-    if measure in ("time", "cpu") or measure.endswith("_ns"):
+    if measure.endswith("per_resource") and not measure.startswith("allocs"):
+        value, measure = value * 1e9, "time"  # Google Benchmark keeps these in seconds
+    if measure in ("time", "cpu"):
         for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
             if abs(value) >= scale:
                 return f"{value / scale:.3g} {unit}"
@@ -145,9 +147,10 @@ def plots(runs, spec, out_dir):
                        (1.0, "ns") if plot["measure"] in ("time", "cpu") else
                        (1e9, "ns") if plot["measure"].endswith("per_resource") else (1.0, ""))
         xs = [x for _, points in series for x, _ in points]
-        logx = "set logscale x 2\n" if max(xs) / max(min(xs), 1e-9) > 64 else ""
+        logx = ("set logscale x 2\nset format x '%.0b%B'\n"
+                if max(xs) / max(min(xs), 1e-9) > 64 else "")
         ylabel = f"{plot['measure'].replace('_', ' ')} ({unit})" if unit else plot["measure"]
-        script = (f"set terminal svg size 900,540 dynamic background '#ffffff'\n"
+        script = (f"set terminal svg size 900,540 dynamic noenhanced background '#ffffff'\n"
                   f"set output '{out_dir / file}'\n"
                   f"set title '{plot['title']}'\nset xlabel '{plot['xlabel']}'\n"
                   f"set ylabel '{ylabel}'\nset key outside right\nset grid\n{logx}"
