@@ -119,10 +119,10 @@ def table(runs, targets):
     return "\n".join(lines), misses
 
 
-def plots(runs, spec, out_dir):
+def plots(runs, plot_file, out_dir):
     """Each plot of PLOTS as an SVG: one line per series, x from the regex's capture."""
     figures = {}
-    for fields in rows(spec):
+    for fields in rows(plot_file):
         file, title, xlabel, measure, label, pattern = fields
         plot = figures.setdefault(file, {"title": title, "xlabel": xlabel, "measure": measure,
                                          "series": []})
@@ -168,7 +168,7 @@ def plots(runs, spec, out_dir):
 
 
 def main():
-    out_dir, targets, spec, *results = sys.argv[1:]
+    out_dir, targets, plot_file, *results = sys.argv[1:]
     out_dir = Path(out_dir)
     out_dir.mkdir(parents=True, exist_ok=True)
     runs, raw = load(results)
@@ -177,7 +177,7 @@ def main():
     print(text)
     print()
     print(f"results: {out_dir / 'results.json'}")
-    print(plots(runs, spec, out_dir))
+    print(plots(runs, plot_file, out_dir))
     if misses:
         print(f"{misses} target(s) missed")
     return 0
