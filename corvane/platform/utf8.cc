@@ -77,6 +77,15 @@ void put_code_point(uint32_t cp, OutputBuffer<char16_t>& out) {
   out.put(pair, 2);
 }
 
+// What decode_sequence found: its character, or U+FFFD for malformed bytes.
+void put_decoded(uint32_t cp, OutputBuffer<char16_t>& out) {
+  if (cp == kBad) {
+    out.put(kReplacement);
+  } else {
+    put_code_point(cp, out);
+  }
+}
+
 bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
@@ -167,13 +176,8 @@ size_t decode_utf8_into(const char* src, size_t len, char16_t* dst) {
     dst += ascii;
     while (i < len && bytes[i] >= 0x80) {
       if (decode_well_formed(bytes, len, i, dst)) continue;
-      const uint32_t cp = decode_sequence(bytes, len, i);
       OutputBuffer<char16_t> out(dst, 2);
-      if (cp == kBad) {
-        out.put(kReplacement);
-      } else {
-        put_code_point(cp, out);
-      }
+      put_decoded(decode_sequence(bytes, len, i), out);
       dst += out.result();
     }
   }
@@ -187,14 +191,7 @@ void decode_utf8(const char* src, size_t len, OutputBuffer<char16_t>& out) {
   }
   const auto* bytes = reinterpret_cast<const uint8_t*>(src);
   size_t i = 0;
-  while (i < len) {
-    uint32_t cp = decode_sequence(bytes, len, i);
-    if (cp == kBad) {
-      out.put(kReplacement);
-    } else {
-      put_code_point(cp, out);
-    }
-  }
+  while (i < len) put_decoded(decode_sequence(bytes, len, i), out);
 }
 
 void encode_utf8(const char16_t* src, size_t len, OutputBuffer<char>& out) {
