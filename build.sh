@@ -8,7 +8,8 @@
 #                 check it as host projects use it (also a step of test)
 #   demo          install what is missing, build, run the demo session on the stand-in
 #   demo-windows  the same session built for Windows, run under Wine on quorinSDK.dll
-#   bench         build the release benchmark suite and run it
+#   bench         build the release benchmark suite, run it, print the table of every figure
+#                 beside its peer and target, write build/bench/results.json and the plots
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -18,6 +19,9 @@ native_packages=(cmake ninja-build g++ gcc libgtest-dev libgmock-dev googletest 
 # binutils (objdump checks the DLL's exports) and the 64-bit Wine that runs the programs.
 windows_packages=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
                   binutils-mingw-w64-x86-64 wine64)
+# What ./build.sh bench needs beside the native build: the peers (boost::signals2), the plots
+# and the report.
+bench_packages=(libboost-dev gnuplot-nox python3)
 test_presets=(dev asan tsan)
 
 # Installs the Debian packages that are not installed yet; a machine that has them all
@@ -213,10 +217,23 @@ cmd_demo_windows() {
   cmake/wine-run.sh build/mingw/demo/corvane-demo.exe "$@"
 }
 
+# Runs every bench binary (its own output kept in build/bench/logs), then prints one table of
+# every figure beside its peer and target (bench/targets.txt), writes the merged results to
+# build/bench/results.json and draws the plots (bench/plots.txt) as SVG in build/bench.
+# Arguments go to every binary (e.g. --benchmark_filter=text/).
 cmd_bench() {
-  ensure_packages "${native_packages[@]}"
+  ensure_packages "${native_packages[@]}" "${bench_packages[@]}"
   build_preset bench
-  for b in build/bench/bench/*_bench; do "$b"; done
+  rm -rf build/bench/json build/bench/logs
+  mkdir -p build/bench/json build/bench/logs
+  for b in build/bench/bench/*_bench; do
+    name=$(basename "$b")
+    echo "running $name"
+    "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+      --benchmark_min_time=0.05 --benchmark_out="build/bench/json/$name.json" \
+      --benchmark_out_format=json "$@" >"build/bench/logs/$name.txt" 2>&1
+  done
+  python3 bench/report.py build/bench bench/targets.txt bench/plots.txt build/bench/json/*.json
 }
 
 case "${1:-}" in

@@ -5,10 +5,12 @@
 // records again, as when a host lets go of a response.
 //
 // Counters: `per_resource` is the time of one delivery divided by n (at small n the fixed
-// part of the response dominates it); `marginal_per_resource` leaves that fixed part out by
-// subtracting the time of the same response without resources, measured in the same run; the
-// two meet as n grows, and a constant marginal cost is what shows the conversion is linear.
-// `allocs_per_resource` is computed the same way from the allocations.
+// part of the response dominates it); `marginal_per_resource` leaves that fixed part out: it
+// is what each resource beyond the first adds, against the same response with one resource
+// measured in the same run (for n = 1, against the response without resources). The two
+// meet as n grows, and a constant marginal cost is what shows the conversion is linear.
+// `allocs_per_resource` is computed the same way from the allocations, so the group's own
+// list buffer, allocated once for all its resources, is not counted as a resource's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -92,9 +94,10 @@ void BM_Response(benchmark::State& state) {
   const auto n = static_cast<size_t>(state.range(0));
   ClassDeviceSDK::add_callBackOnRequest(&host_handler);
   const NativePlaylist playlist(n);
-  const NativePlaylist empty(0);
-  const double empty_ns = nanoseconds_per_delivery(empty);
-  const double empty_allocs = bench::allocations_per_call([&] { empty.deliver(); });
+  const size_t base_count = n > 1 ? 1 : 0;
+  const NativePlaylist base(base_count);
+  const double base_ns = nanoseconds_per_delivery(base);
+  const double base_allocs = bench::allocations_per_call([&] { base.deliver(); });
 
   bool answer = true;
   const uint64_t allocs_before = bench::allocations();
@@ -110,8 +113,9 @@ void BM_Response(benchmark::State& state) {
   const auto count = static_cast<double>(n);
   state.counters["per_resource"] = benchmark::Counter(
       count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["marginal_per_resource"] = (ns - empty_ns) / count * 1e-9;
-  state.counters["allocs_per_resource"] = (allocs - empty_allocs) / count;
+  const auto added = static_cast<double>(n - base_count);
+  state.counters["marginal_per_resource"] = (ns - base_ns) / added * 1e-9;
+  state.counters["allocs_per_resource"] = (allocs - base_allocs) / added;
   state.counters["allocs_per_response"] = allocs;
 }
 

@@ -74,6 +74,7 @@ Ref<QZCA_PARAM_RES_GROUP_CS> host_group(const sdk::_quorin_param_res_group& nati
   const auto resources = elements(native.resources, native.resources_size);
   group->SetResourceSize(static_cast<uint32_t>(resources.size()));
   const auto list = group->GetResource();
+  list->reserve(resources.size());
   for (const auto& resource : resources) list->add(host_resource(resource));
   return group;
 }
@@ -93,6 +94,7 @@ Ref<QZCA_PARAM_RESPONSE_CS> host_response(const sdk::_quorin_param_response& nat
   response->Setintent_info(UTF8_To_Managed_Str(native.intent_info));
   const auto groups = elements(native.resource_groups, native.resource_groups_size);
   const auto list = response->Getresource_groups();
+  list->reserve(groups.size());
   for (const auto& group : groups) list->add(host_group(group));
   response->Setresource_groups_size(static_cast<uint32_t>(groups.size()));
   response->Setrsp_text(UTF8_To_Managed_Str(native.rsp_text));

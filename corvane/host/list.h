@@ -34,6 +34,9 @@ class List final {
   }
   void clear() { items_.clear(); }
   void add(T item) { items_.push_back(std::move(item)); }
+  // Room for `count` items in all, so that adding up to that many allocates nothing more;
+  // for the library filling a list whose size it knows. Changes nothing the host sees.
+  void reserve(size_t count) { items_.reserve(count); }
 
  private:
   std::vector<T> items_;

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "corvane/platform/unit_runs.h"
+
 namespace corvane::platform {
 namespace {
 
@@ -125,6 +127,21 @@ void AnsiCodePage::read_units(Iconv& encoder) {
   }
 }
 
+bool AnsiCodePage::maps_ascii_as_is() const {
+  for (unsigned b = 0; b < 0x80; ++b) {
+    if (lead_[b] || single_[b] != b || encode_[b] != b) return false;
+  }
+  return true;
+}
+
+bool AnsiCodePage::has_single_bytes_only() const {
+  if (!pairs_.empty()) return false;
+  for (uint16_t bytes : encode_) {
+    if (bytes > 0xFF) return false;
+  }
+  return true;
+}
+
 void AnsiCodePage::apply_corrections() {
   for (const CodePageCorrections& page : kCodePageCorrections) {
     if (page.code_page != number_) continue;
@@ -157,13 +174,41 @@ const AnsiCodePage* AnsiCodePage::find(uint32_t code_page) {
   std::unique_ptr<AnsiCodePage> built = from_iconv(code_page);
   if (built == nullptr) return nullptr;
   built->apply_corrections();
+  built->ascii_as_is_ = built->maps_ascii_as_is();
+  built->single_byte_ = built->has_single_bytes_only();
   built->next_ = head;
   pages.store(built.get(), std::memory_order_release);
   return built.release();
 }
 
+// Where the whole text surely fits (one unit per byte at most, two bytes per unit), it is
+// written straight into the destination; otherwise unit by unit, so that a destination too
+// small receives what fits.
 void AnsiCodePage::decode(const char* src, size_t len, OutputBuffer<char16_t>& out) const {
   const auto* bytes = reinterpret_cast<const uint8_t*>(src);
+  if (char16_t* dst = out.room_for(len)) {
+    if (single_byte_) {
+      // A single-byte page: one unit a byte, straight from the table, without a branch.
+      for (size_t i = 0; i < len; ++i) dst[i] = single_[bytes[i]];
+      out.advance(len);
+      return;
+    }
+    char16_t* const start = dst;
+    for (size_t i = 0; i < len; ++i) {
+      if (ascii_as_is_) {
+        const size_t ascii = ascii_prefix(src + i, len - i);
+        widen_zero_extended(src + i, ascii, dst);
+        i += ascii;
+        dst += ascii;
+        if (i == len) break;
+      }
+      const uint8_t b = bytes[i];
+      *dst++ =
+          lead_[b] && i + 1 < len && bytes[i + 1] != 0 ? decode_pair(b, bytes[++i]) : single_[b];
+    }
+    out.advance(static_cast<size_t>(dst - start));
+    return;
+  }
   for (size_t i = 0; i < len; ++i) {
     uint8_t b = bytes[i];
     // A zero byte is never taken as a trail byte: the lead byte before it stands alone.
@@ -176,6 +221,28 @@ void AnsiCodePage::decode(const char* src, size_t len, OutputBuffer<char16_t>& o
 }
 
 void AnsiCodePage::encode(const char16_t* src, size_t len, OutputBuffer<char>& out) const {
+  if (char* dst = out.room_for(2 * len)) {
+    if (single_byte_) {
+      // A single-byte page encodes every unit as one byte.
+      for (size_t i = 0; i < len; ++i) dst[i] = static_cast<char>(encode_[src[i]]);
+      out.advance(len);
+      return;
+    }
+    char* const start = dst;
+    for (size_t i = 0; i < len; ++i) {
+      if (ascii_as_is_) {
+        const size_t ascii = narrow_ascii_prefix(src + i, len - i, dst);
+        i += ascii;
+        dst += ascii;
+        if (i == len) break;
+      }
+      const uint16_t bytes = encode_[src[i]];
+      if (bytes > 0xFF) *dst++ = static_cast<char>(bytes >> 8);
+      *dst++ = static_cast<char>(bytes & 0xFF);
+    }
+    out.advance(static_cast<size_t>(dst - start));
+    return;
+  }
   for (size_t i = 0; i < len; ++i) {
     uint16_t bytes = encode_[src[i]];
     if (bytes > 0xFF) {

@@ -42,6 +42,11 @@ class AnsiCodePage {
   void read_pairs(Iconv& decoder);
   void read_units(Iconv& encoder);
   void apply_corrections();
+  // Whether bytes 00..7F and units U+0000..U+007F map to each other unchanged, so that runs
+  // of them are converted many at a time.
+  bool maps_ascii_as_is() const;
+  // Whether no byte leads a pair and no unit becomes two bytes.
+  bool has_single_bytes_only() const;
 
   uint32_t number_;
   const AnsiCodePage* next_ = nullptr;  // the list of built pages (see find)
@@ -49,6 +54,8 @@ class AnsiCodePage {
   char16_t single_[256] = {};
   std::vector<char16_t> pairs_;   // lead << 8 | trail, for double-byte pages only
   std::vector<uint16_t> encode_;  // by UTF-16 unit
+  bool ascii_as_is_ = false;      // maps_ascii_as_is(), once the page is built
+  bool single_byte_ = false;      // has_single_bytes_only(), once the page is built
 };
 
 }  // namespace corvane::platform

@@ -13,15 +13,20 @@ namespace corvane::platform {
 namespace {
 
 // Converts one character (one or two UTF-16 units) to the locale's bytes. Returns the
-// units read, 0 at the terminating zero, or -1 when the locale cannot represent it.
+// units read, 0 at the terminating zero, or -1 when the locale cannot represent it. The
+// "C" locale and UTF-8 locales, the common ones, are encoded here as the C library
+// encodes them; any other goes through the C library's wcrtomb.
 class LocaleEncoder {
  public:
-  LocaleEncoder() : c_locale_(std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) {}
+  LocaleEncoder() : code_set_(current_code_set()) {}
+
+  // The "C" locale: U+0001..U+00FF are one byte each, the same value.
+  bool single_byte() const { return code_set_ == CodeSet::kAscii; }
 
   int next(const char16_t* src, char* bytes, size_t& len) {
     char16_t u = src[0];
     if (u == 0) return 0;
-    if (c_locale_) {
+    if (code_set_ == CodeSet::kAscii) {
       if (u > 0xFF) return -1;
       bytes[0] = static_cast<char>(u);
       len = 1;
@@ -35,12 +40,49 @@ class LocaleEncoder {
     } else if (u >= 0xD800 && u <= 0xDFFF) {
       return -1;
     }
+    if (code_set_ == CodeSet::kUtf8) {
+      len = put_utf8(cp, bytes);
+      return units;
+    }
     len = std::wcrtomb(bytes, static_cast<wchar_t>(cp), &state_);
     return len == static_cast<size_t>(-1) ? -1 : units;
   }
 
  private:
-  bool c_locale_;
+  enum class CodeSet { kAscii, kUtf8, kOther };
+
+  static CodeSet current_code_set() {
+    const char* name = nl_langinfo(CODESET);
+    if (std::strcmp(name, "ANSI_X3.4-1968") == 0) return CodeSet::kAscii;
+    if (std::strcmp(name, "UTF-8") == 0) return CodeSet::kUtf8;
+    return CodeSet::kOther;
+  }
+
+  // A scalar value (never a surrogate) in UTF-8.
+  static size_t put_utf8(char32_t cp, char* bytes) {
+    if (cp < 0x80) {
+      bytes[0] = static_cast<char>(cp);
+      return 1;
+    }
+    if (cp < 0x800) {
+      bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+      bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+      return 2;
+    }
+    if (cp < 0x10000) {
+      bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+      bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+      return 3;
+    }
+    bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
+    bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+  }
+
+  CodeSet code_set_;
   std::mbstate_t state_{};
 };
 
@@ -56,6 +98,26 @@ long measure(const char16_t* src) {
     if (units < 0) return -1;
     total += static_cast<long>(len);
     src += units;
+  }
+}
+
+// Copies one character's bytes; the usual one to four without a call of memcpy.
+void copy_character(const char* bytes, size_t len, char* dst) {
+  switch (len) {
+    case 4:
+      dst[3] = bytes[3];
+      [[fallthrough]];
+    case 3:
+      dst[2] = bytes[2];
+      [[fallthrough]];
+    case 2:
+      dst[1] = bytes[1];
+      [[fallthrough]];
+    case 1:
+      dst[0] = bytes[0];
+      break;
+    default:
+      std::memcpy(dst, bytes, len);
   }
 }
 
@@ -83,6 +145,12 @@ int portable_wcstombs_s(size_t* converted, char* dst, size_t dst_size, const cha
   LocaleEncoder encoder;
   size_t stored = 0;
   for (;;) {
+    if (encoder.single_byte()) {
+      // One byte a character: the run of characters that simply fit is copied here, and the
+      // unit that ends it (the terminator, one above U+00FF, or one without room) is judged
+      // by the steps below as any other.
+      while (stored < room && *src != 0 && *src <= 0xFF) dst[stored++] = static_cast<char>(*src++);
+    }
     char bytes[MB_LEN_MAX];
     size_t len = 0;
     int units = encoder.next(src, bytes, len);
@@ -101,7 +169,7 @@ int portable_wcstombs_s(size_t* converted, char* dst, size_t dst_size, const cha
       out = stored + 1;
       return kWcsTruncated;
     }
-    std::memcpy(dst + stored, bytes, len);
+    copy_character(bytes, len, dst + stored);
     stored += len;
     src += units;
   }

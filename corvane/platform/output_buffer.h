@@ -28,6 +28,14 @@ class OutputBuffer {
   }
   void put(Unit unit) { put(&unit, 1); }
 
+  // Where `n` more units may be written straight into the destination, or null when they
+  // might not fit (or this is a sizing call). The writer then calls advance with the units
+  // it wrote, at most n.
+  Unit* room_for(size_t n) {
+    return dst_ != nullptr && !overflow_ && n <= capacity_ - count_ ? dst_ + count_ : nullptr;
+  }
+  void advance(size_t n) { count_ += n; }
+
   // The call's result: the units needed (sizing) or written; 0 when they did not fit.
   int result() const {
     if (overflow_ || count_ > static_cast<size_t>(INT_MAX)) return 0;

@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <optional>
+#include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,12 +29,18 @@ namespace {
 
 using testing::hex;
 
-// A sizing call, then a converting call into exactly the sized buffer.
+// A sizing call, then a converting call into exactly the sized buffer; and a converting call
+// into a buffer with room to spare (no byte gives more than one unit, no unit more than
+// three bytes), which must give the same and write nothing past it. The portable layer
+// fills the two by different paths.
 std::u16string to_wide(uint32_t code_page, std::string_view bytes) {
   const int len = static_cast<int>(bytes.size());
   const int n = multi_byte_to_wide_char(code_page, 0, bytes.data(), len, nullptr, 0);
   std::u16string out(static_cast<size_t>(n), u'\xCCCC');
   EXPECT_EQ(multi_byte_to_wide_char(code_page, 0, bytes.data(), len, out.data(), n), n);
+  std::u16string roomy(bytes.size() + 1, u'\xCCCC');
+  EXPECT_EQ(multi_byte_to_wide_char(code_page, 0, bytes.data(), len, roomy.data(), len + 1), n);
+  EXPECT_EQ(hex(roomy), hex(out + std::u16string(roomy.size() - out.size(), u'\xCCCC')));
   return out;
 }
 
@@ -39,6 +49,9 @@ std::string to_multi(uint32_t code_page, std::u16string_view units) {
   const int n = wide_char_to_multi_byte(code_page, 0, units.data(), len, nullptr, 0);
   std::string out(static_cast<size_t>(n), '\xCC');
   EXPECT_EQ(wide_char_to_multi_byte(code_page, 0, units.data(), len, out.data(), n), n);
+  std::string roomy(3 * units.size() + 1, '\xCC');
+  EXPECT_EQ(wide_char_to_multi_byte(code_page, 0, units.data(), len, roomy.data(), 3 * len + 1), n);
+  EXPECT_EQ(hex(roomy), hex(out + std::string(roomy.size() - out.size(), '\xCC')));
   return out;
 }
 
@@ -49,16 +62,18 @@ class AnsiCodePageScope {
   ~AnsiCodePageScope() { set_ansi_code_page_override(0); }
 };
 
-TEST(Utf8Decoding, ReplacesMalformedInputAsWindowsDoes) {
-  struct Case {
-    const char* name;
-    std::string_view bytes;
-    std::u16string_view units;
-    // Wine swallows the rest of the input (terminator included) when it ends inside a
-    // sequence; Windows ends the sequence there, as if a non-continuation byte followed.
-    bool wine_differs = false;
-  };
-  const Case cases[] = {
+struct Utf8Case {
+  const char* name;
+  std::string_view bytes;
+  std::u16string_view units;
+  // Wine swallows the rest of the input (terminator included) when it ends inside a
+  // sequence; Windows ends the sequence there, as if a non-continuation byte followed.
+  bool wine_differs = false;
+};
+
+// UTF-8 inputs and the units Windows decodes them to.
+std::span<const Utf8Case> utf8_cases() {
+  static const Utf8Case cases[] = {
       {"ascii", "A", u"A"},
       {"two bytes", "\xC2\x80", u"\u0080"},
       {"three bytes", "\xE4\xB8\xAD", u"\u4E2D"},
@@ -114,7 +129,11 @@ TEST(Utf8Decoding, ReplacesMalformedInputAsWindowsDoes) {
       {"F0 9F A at end", "\xF0\x9F\x41", u"\uFFFDA", true},
       {"overlong F0 80 80 at end", "\xF0\x80\x80", u"\uFFFD\uFFFD", true},
   };
-  for (const Case& c : cases) {
+  return cases;
+}
+
+TEST(Utf8Decoding, ReplacesMalformedInputAsWindowsDoes) {
+  for (const Utf8Case& c : utf8_cases()) {
     if (c.wine_differs && running_under_wine()) continue;
     EXPECT_EQ(hex(to_wide(kCodePageUtf8, c.bytes)), hex(c.units)) << c.name;
     // Zero-terminated (length -1): the same units, then the terminator.
@@ -124,6 +143,39 @@ TEST(Utf8Decoding, ReplacesMalformedInputAsWindowsDoes) {
     EXPECT_EQ(hex(std::u16string_view(out, n > 0 ? static_cast<size_t>(n) : 0)),
               hex(std::u16string(c.units) + u'\0'))
         << c.name << ", zero-terminated";
+  }
+}
+
+// Long texts decode as their pieces do on their own: the rows above, each followed by a run
+// of ASCII of every length from 1 to 40 (which ends a sequence cut short, as the end of
+// the input does on Windows), so that every row starts at every position of a run of ASCII
+// taken many bytes at a time. Decoded into a buffer of one unit per byte and into exactly
+// the sized buffer, which the portable layer fills by different paths.
+TEST(Utf8Decoding, LongTextsDecodeAsTheirPieces) {
+  std::mt19937 random(11);
+  std::string bytes;
+  std::u16string units;
+  for (int round = 0; round < 40; ++round) {
+    for (const Utf8Case& c : utf8_cases()) {
+      if (c.wine_differs && running_under_wine()) continue;
+      bytes += c.bytes;
+      units += c.units;
+      const size_t ascii = 1 + random() % 40;
+      for (size_t i = 0; i < ascii; ++i) {
+        const auto byte = static_cast<char>(0x20 + random() % 0x5F);
+        bytes += byte;
+        units += static_cast<char16_t>(byte);
+      }
+    }
+    const int len = static_cast<int>(bytes.size());
+    std::u16string roomy(bytes.size(), u'\xCCCC');
+    const int n = multi_byte_to_wide_char(kCodePageUtf8, 0, bytes.data(), len, roomy.data(), len);
+    ASSERT_EQ(hex(roomy.substr(0, n > 0 ? static_cast<size_t>(n) : 0)), hex(units))
+        << "round " << round;
+    // Nothing is written past the converted units.
+    EXPECT_EQ(roomy.find_first_not_of(u'\xCCCC', units.size()), std::u16string::npos)
+        << "round " << round;
+    ASSERT_EQ(hex(to_wide(kCodePageUtf8, bytes)), hex(units)) << "round " << round;
   }
 }
 
@@ -166,6 +218,34 @@ TEST(Conversions, FollowTheWindowsCallingContract) {
   EXPECT_EQ(wide_char_to_multi_byte(kCodePageUtf8, 0, u"\u4E2DA", 2, narrow, 3), 0);
   EXPECT_EQ(hex(std::string_view(narrow, 3)), "E4 B8 AD");
   EXPECT_EQ(wide_char_to_multi_byte(kCodePageUtf8, 0, u"\u4E2D", 1, narrow, 2), 0);
+}
+
+// Long texts encode as their pieces do: each row after a run of ASCII of every length from
+// 1 to 40, so that each starts at every position of a run taken many units at a time.
+TEST(Utf8Encoding, LongTextsEncodeAsTheirPieces) {
+  struct Piece {
+    std::u16string_view units;
+    std::string_view bytes;
+  };
+  const Piece pieces[] = {
+      {u"\u0080\u07FF", "\xC2\x80\xDF\xBF"},         {u"\u4E2D", "\xE4\xB8\xAD"},
+      {u"\U0001F600", "\xF0\x9F\x98\x80"},           {u"\xD83D", "\xEF\xBF\xBD"},
+      {u"\xDE00\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  std::u16string units;
+  std::string bytes;
+  for (size_t run = 1; run <= 40; ++run) {
+    for (const Piece& p : pieces) {
+      for (size_t i = 0; i < run; ++i) {
+        const char ascii = static_cast<char>(0x20 + (run * 5 + i) % 0x5F);
+        units += static_cast<char16_t>(ascii);
+        bytes += ascii;
+      }
+      units += p.units;
+      bytes += p.bytes;
+    }
+    ASSERT_EQ(hex(to_multi(kCodePageUtf8, units)), hex(bytes)) << "run " << run;
+  }
 }
 
 TEST(AnsiCodePages, EncodeWithWindowsBestFitAndDefaultCharacter) {
@@ -352,6 +432,41 @@ TEST(WcstombsS, OtherLocalesGoThroughTheCLibrary) {
     EXPECT_EQ(hex(dst), hex(c.bytes)) << c.name;
     EXPECT_EQ(converted, c.status == 0 || c.status == kWcsTruncated ? c.bytes.size() + 1 : 0)
         << c.name;
+  }
+}
+#endif
+
+#if !defined(_WIN32)
+// In a UTF-8 locale every character gives the bytes the C library's own wcrtomb gives it:
+// each unit that is no surrogate, and a pair for every 1024th supplementary character and
+// the last one, each at the end of a text that starts with ASCII.
+TEST(WcstombsS, Utf8LocaleGivesTheCLibrarysBytes) {
+  CtypeLocale locale("C.UTF-8");
+  if (!locale.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  std::vector<char32_t> characters;
+  for (char32_t cp = 1; cp < 0x10000; ++cp) {
+    if (cp < 0xD800 || cp > 0xDFFF) characters.push_back(cp);
+  }
+  for (char32_t cp = 0x10000; cp <= 0x10FFFF; cp += 1024) characters.push_back(cp);
+  characters.push_back(0x10FFFF);
+  for (char32_t cp : characters) {
+    std::u16string text = u"ab";
+    if (cp < 0x10000) {
+      text += static_cast<char16_t>(cp);
+    } else {
+      text += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      text += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+    char expected[MB_LEN_MAX + 3] = "ab";
+    std::mbstate_t state{};
+    const size_t n = std::wcrtomb(expected + 2, static_cast<wchar_t>(cp), &state);
+    ASSERT_NE(n, static_cast<size_t>(-1)) << std::hex << unsigned{cp};
+    char dst[16];
+    size_t converted = 0;
+    ASSERT_EQ(wcstombs_s(&converted, dst, sizeof dst, text.c_str(), kWcsTruncate), 0)
+        << std::hex << unsigned{cp};
+    ASSERT_EQ(hex(std::string_view(dst, converted - 1)), hex(std::string_view(expected, n + 2)))
+        << std::hex << unsigned{cp};
   }
 }
 #endif

@@ -23,6 +23,8 @@
 
 #include <cstdint>
 
+#include "corvane/platform/unit_runs.h"
+
 namespace corvane::platform {
 namespace {
 
@@ -75,6 +77,15 @@ void put_code_point(uint32_t cp, OutputBuffer<char16_t>& out) {
   out.put(pair, 2);
 }
 
+// What decode_sequence found: its character, or U+FFFD for malformed bytes.
+void put_decoded(uint32_t cp, OutputBuffer<char16_t>& out) {
+  if (cp == kBad) {
+    out.put(kReplacement);
+  } else {
+    put_code_point(cp, out);
+  }
+}
+
 bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
@@ -99,33 +110,108 @@ void put_utf8(uint32_t cp, OutputBuffer<char>& out) {
   out.put(bytes, n);
 }
 
+// Encodes the character at src[i] (a unit, or a surrogate pair) and returns where the next
+// one starts; an unpaired surrogate becomes U+FFFD.
+size_t encode_character(const char16_t* src, size_t len, size_t i, OutputBuffer<char>& out) {
+  const char16_t u = src[i];
+  if (is_high_surrogate(u) && i + 1 < len && is_low_surrogate(src[i + 1])) {
+    put_utf8(0x10000 + ((uint32_t{u} - 0xD800) << 10) + (src[i + 1] - 0xDC00u), out);
+    return i + 2;
+  }
+  put_utf8(is_high_surrogate(u) || is_low_surrogate(u) ? kReplacement : u, out);
+  return i + 1;
+}
+
+bool is_continuation_pair(uint8_t a, uint8_t b) { return ((a & 0xC0) | (b & 0xC0) >> 2) == 0xA0; }
+
+// The well-formed sequence at src[i] (two, three or four bytes) as units written to dst,
+// and i moved past it; false, with nothing written or moved, for anything else, which
+// decode_sequence then judges byte by byte. A well-formed sequence gives the same value
+// both ways; this is only the common case without the per-byte checks.
+bool decode_well_formed(const uint8_t* src, size_t len, size_t& i, char16_t*& dst) {
+  const uint8_t lead = src[i];
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (len - i < 3 || !is_continuation_pair(src[i + 1], src[i + 2])) return false;
+    const uint32_t cp = (lead & 0x0Fu) << 12 | (src[i + 1] & 0x3Fu) << 6 | (src[i + 2] & 0x3Fu);
+    if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    *dst++ = static_cast<char16_t>(cp);
+    i += 3;
+    return true;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    if (len - i < 2 || !is_continuation(src[i + 1])) return false;
+    *dst++ = static_cast<char16_t>((lead & 0x1Fu) << 6 | (src[i + 1] & 0x3Fu));
+    i += 2;
+    return true;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (len - i < 4 || !is_continuation_pair(src[i + 1], src[i + 2]) ||
+        !is_continuation(src[i + 3])) {
+      return false;
+    }
+    const uint32_t cp = (lead & 0x07u) << 18 | (src[i + 1] & 0x3Fu) << 12 |
+                        (src[i + 2] & 0x3Fu) << 6 | (src[i + 3] & 0x3Fu);
+    if (cp < 0x10000 || cp > 0x10FFFF) return false;
+    *dst++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+    *dst++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    i += 4;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void decode_utf8(const char* src, size_t len, OutputBuffer<char16_t>& out) {
+// Runs of ASCII are widened many bytes at a time; a run of other bytes goes sequence by
+// sequence, well-formed ones without the per-byte checks, malformed ones through
+// decode_sequence, which alone knows Windows' rule for them.
+size_t decode_utf8_into(const char* src, size_t len, char16_t* dst) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(src);
+  char16_t* const start = dst;
   size_t i = 0;
   while (i < len) {
-    uint32_t cp = decode_sequence(bytes, len, i);
-    if (cp == kBad) {
-      out.put(kReplacement);
-    } else {
-      put_code_point(cp, out);
+    const size_t ascii = ascii_prefix(src + i, len - i);
+    widen_zero_extended(src + i, ascii, dst);
+    i += ascii;
+    dst += ascii;
+    while (i < len && bytes[i] >= 0x80) {
+      if (decode_well_formed(bytes, len, i, dst)) continue;
+      OutputBuffer<char16_t> out(dst, 2);
+      put_decoded(decode_sequence(bytes, len, i), out);
+      dst += out.result();
     }
   }
+  return static_cast<size_t>(dst - start);
+}
+
+void decode_utf8(const char* src, size_t len, OutputBuffer<char16_t>& out) {
+  if (char16_t* dst = out.room_for(len)) {
+    out.advance(decode_utf8_into(src, len, dst));
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(src);
+  size_t i = 0;
+  while (i < len) put_decoded(decode_sequence(bytes, len, i), out);
 }
 
 void encode_utf8(const char16_t* src, size_t len, OutputBuffer<char>& out) {
-  for (size_t i = 0; i < len; ++i) {
-    char16_t u = src[i];
-    if (is_high_surrogate(u) && i + 1 < len && is_low_surrogate(src[i + 1])) {
-      char16_t low = src[++i];
-      put_utf8(0x10000 + ((uint32_t{u} - 0xD800) << 10) + (low - 0xDC00u), out);
-    } else if (is_high_surrogate(u) || is_low_surrogate(u)) {
-      put_utf8(kReplacement, out);
-    } else {
-      put_utf8(u, out);
+  // Where the whole text surely fits, runs of ASCII are narrowed many units at a time
+  // straight into the destination.
+  if (char* dst = out.room_for(utf8_size_of_units(src, len))) {
+    char* const start = dst;
+    for (size_t i = 0; i < len;) {
+      const size_t ascii = narrow_ascii_prefix(src + i, len - i, dst);
+      i += ascii;
+      dst += ascii;
+      if (i == len) break;
+      OutputBuffer<char> character(dst, 4);
+      i = encode_character(src, len, i, character);
+      dst += character.result();
     }
+    out.advance(static_cast<size_t>(dst - start));
+    return;
   }
+  for (size_t i = 0; i < len;) i = encode_character(src, len, i, out);
 }
 
 }  // namespace corvane::platform

@@ -13,6 +13,10 @@
 namespace corvane::platform {
 
 void decode_utf8(const char* src, size_t len, OutputBuffer<char16_t>& out);
+// The same units as decode_utf8, written straight into dst, which has room for `len` units
+// (no sequence gives more units than it has bytes). Returns the units written; nothing is
+// written past them.
+size_t decode_utf8_into(const char* src, size_t len, char16_t* dst);
 void encode_utf8(const char16_t* src, size_t len, OutputBuffer<char>& out);
 
 }  // namespace corvane::platform

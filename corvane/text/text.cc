@@ -2,59 +2,110 @@
 
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "corvane/platform/platform.h"
+#include "corvane/platform/unit_runs.h"
 
 namespace corvane {
 namespace {
 
 // The buffer StringToAscIIChars converts into: at most 511 bytes of text and a zero.
 constexpr size_t kLocaleBufferSize = 512;
+// The longest text decoded on the stack before it becomes a host string.
+constexpr size_t kStackUnits = 1024;
 
 std::u16string_view up_to_zero(std::u16string_view text) {
-  return text.substr(0, text.find(u'\0'));
+  return text.substr(0, platform::find_zero_unit(text.data(), text.size()));
 }
 
-// Decodes bytes of a code page into UTF-16, sized by a call on the zero-terminated text.
-// The buffer has one unit more than sized (its size - 1 is the sized count) and is
-// zero-filled, so the text ends at its first zero unit whatever the converting call
-// writes, or fails to write.
-std::vector<char16_t> widen(uint32_t code_page, const std::string& bytes) {
-  const int n = platform::multi_byte_to_wide_char(code_page, 0, bytes.c_str(), -1, nullptr, 0);
-  std::vector<char16_t> wide(static_cast<size_t>(n) + 1, u'\0');
-  platform::multi_byte_to_wide_char(code_page, 0, bytes.c_str(), static_cast<int>(bytes.size()),
-                                    wide.data(), n);
+// On Windows each conversion keeps the shape the platform calls are made for: a sizing call
+// on the zero-terminated text, then the conversion into a zero-filled buffer of one unit
+// more than sized, which ends at its first zero unit whatever the converting call writes,
+// or fails to write. Elsewhere the portable layer counts exactly what it then writes, so a
+// single conversion into a buffer of a proven upper bound gives the same text; the bounds
+// are stated where they are used.
+#if defined(_WIN32)
+constexpr bool kSizingCall = true;
+#else
+constexpr bool kSizingCall = false;
+#endif
+
+// Decodes `len` bytes of a code page into UTF-16, up to the first zero unit. For the sizing
+// call text[len] is a zero byte; without it the `len` bytes hold no zero byte.
+std::u16string widen(uint32_t code_page, const char* text, size_t len) {
+  std::u16string wide;
+  if (kSizingCall) {
+    const int n = platform::multi_byte_to_wide_char(code_page, 0, text, -1, nullptr, 0);
+    wide.assign(static_cast<size_t>(n) + 1, u'\0');
+    platform::multi_byte_to_wide_char(code_page, 0, text, static_cast<int>(len), wide.data(), n);
+    wide.resize(wide.find(u'\0'));
+    return wide;
+  }
+  // Bound: no byte of UTF-8 or of an ANSI code page gives more than one unit, and only a
+  // zero byte gives a zero unit. A host string may be kept for long, so its buffer should not
+  // be much larger than its text: a short text is decoded on the stack and copied once, a
+  // long one that came out much shorter than its bound (CJK: a third) is shrunk.
+  if (len == 0) return wide;
+  if (len <= kStackUnits) {
+    char16_t units[kStackUnits];
+    const int n = platform::multi_byte_to_wide_char(code_page, 0, text, static_cast<int>(len),
+                                                    units, static_cast<int>(len));
+    wide.assign(units, static_cast<size_t>(n));
+    return wide;
+  }
+  wide.assign(len, u'\0');
+  const int n = platform::multi_byte_to_wide_char(code_page, 0, text, static_cast<int>(len),
+                                                  wide.data(), static_cast<int>(len));
+  wide.resize(static_cast<size_t>(n));
+  if (wide.size() < len / 4 * 3) wide.shrink_to_fit();
   return wide;
 }
 
-// Encodes `count` UTF-16 units (zero-terminated within them or after them) into a code page.
-// Sizing reads up to the first zero unit; the result ends at the first zero byte.
-std::string narrow(uint32_t code_page, const char16_t* wide, int count) {
-  const int m = platform::wide_char_to_multi_byte(code_page, 0, wide, -1, nullptr, 0);
-  std::vector<char> bytes(static_cast<size_t>(m) + 1, '\0');
-  platform::wide_char_to_multi_byte(code_page, 0, wide, count, bytes.data(), m);
-  return std::string(bytes.data());
+// Encodes UTF-16 text that holds no zero unit and is followed by one into a code page. The
+// text and its terminator are converted, so the result ends at the first zero byte.
+std::string narrow(uint32_t code_page, std::u16string_view text) {
+  if (text.empty()) return std::string();
+  const int count = static_cast<int>(text.size()) + 1;
+  std::string bytes;
+  if (kSizingCall) {
+    const int m = platform::wide_char_to_multi_byte(code_page, 0, text.data(), -1, nullptr, 0);
+    bytes.assign(static_cast<size_t>(m) + 1, '\0');
+    platform::wide_char_to_multi_byte(code_page, 0, text.data(), count, bytes.data(), m);
+  } else {
+    // Bound, the terminator included: a unit gives at most two bytes of an ANSI code page,
+    // and no more bytes of UTF-8 than when each unit is encoded on its own.
+    const size_t bound = code_page == platform::kCodePageUtf8
+                             ? platform::utf8_size_of_units(text.data(), text.size()) + 1
+                             : 2 * (text.size() + 1);
+    bytes.assign(bound, '\0');
+    platform::wide_char_to_multi_byte(code_page, 0, text.data(), count, bytes.data(),
+                                      static_cast<int>(bound));
+  }
+  bytes.resize(std::strlen(bytes.c_str()));
+  return bytes;
 }
 
 // UTF-8 to UTF-16 to another code page, or the reverse: the steps both narrow-to-narrow
-// helpers share. The encoding call converts the decoded text and its terminator.
+// helpers share. The Windows calls read the whole string (the sizing call up to its first
+// zero byte); the portable layer stops at that zero byte, which ends every sequence and is
+// never a trail byte, so the text before it decodes the same.
 std::string recode(const std::string& str, uint32_t from, uint32_t to) {
-  const std::vector<char16_t> wide = widen(from, str);
-  return narrow(to, wide.data(), static_cast<int>(wide.size() - 1));
+  const size_t len = kSizingCall ? str.size() : std::strlen(str.c_str());
+  return narrow(to, widen(from, str.c_str(), len));
 }
 
-void append_utf8_unit(char16_t u, std::string& out) {
+char* put_utf8_unit(char16_t u, char* out) {
   if (u < 0x80) {
-    out += static_cast<char>(u);
+    *out++ = static_cast<char>(u);
   } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (u >> 6));
+    *out++ = static_cast<char>(0x80 | (u & 0x3F));
   } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (u >> 12));
+    *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (u & 0x3F));
   }
+  return out;
 }
 
 }  // namespace
@@ -65,22 +116,25 @@ String StringFromAscIIChars(const char* chars) {
 
 String StringFromAscIIChars(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\0'));
-  std::u16string units;
-  units.reserve(bytes.size());
-  for (char c : bytes) {
-    units += static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(c)));
-  }
+  std::u16string units(bytes.size(), u'\0');
+  platform::widen_sign_extended(bytes.data(), bytes.size(), units.data());
   return String(std::move(units));
 }
 
 String UTF8_To_Managed_Str(const char* chars) {
-  return UTF8_To_Managed_Str(chars ? std::string_view(chars) : std::string_view());
+  if (chars == nullptr) return String(std::u16string());
+  return String(widen(platform::kCodePageUtf8, chars, std::strlen(chars)));
 }
 
-// The text up to its first zero byte is copied into a narrow string once, then decoded.
+// Inline text may fill its array without a zero byte; the sizing call needs one, so such
+// text is copied once. Elsewhere the count alone is enough.
 String UTF8_To_Managed_Str(std::string_view bytes) {
-  const std::string narrow(bytes.substr(0, bytes.find('\0')));
-  return String(widen(platform::kCodePageUtf8, narrow).data());
+  bytes = bytes.substr(0, bytes.find('\0'));
+  if (kSizingCall) {
+    const std::string terminated(bytes);
+    return String(widen(platform::kCodePageUtf8, terminated.c_str(), terminated.size()));
+  }
+  return String(widen(platform::kCodePageUtf8, bytes.data(), bytes.size()));
 }
 
 String UTF8_To_Managed_Str2(const std::string& str) { return UTF8_To_Managed_Str(str.c_str()); }
@@ -90,27 +144,38 @@ std::string StringToAscIIChars(const String& text) {
   if (view.empty()) return std::string();
   // A zero-terminated copy of at most as many units as the buffer has bytes: every unit
   // needs at least one byte, so a longer text is oversized whether it is cut here or not.
-  char16_t wide[kLocaleBufferSize + 1] = {};
-  view.copy(wide, kLocaleBufferSize);
+  char16_t wide[kLocaleBufferSize + 1];
+  const size_t units = view.copy(wide, kLocaleBufferSize);
+  wide[units] = u'\0';
   // Sized first so that no text can make the runtime's wcstombs_s overflow its buffer, which
-  // on Windows would reach the invalid-parameter handler and end the process; the cut-off
-  // count keeps the conversion safe even if the locale changes between the two calls.
-  size_t needed = 0;
-  platform::wcstombs_s(&needed, nullptr, 0, wide, 0);
-  if (needed == 0 || needed > kLocaleBufferSize) return std::string();
-  char buffer[kLocaleBufferSize] = {};
+  // on Windows would reach the invalid-parameter handler and end the process. The portable
+  // layer never ends the process, and its truncating conversion reports a text that does
+  // not fit, which gives the empty result the sizing call gives.
+  if (kSizingCall) {
+    size_t needed = 0;
+    platform::wcstombs_s(&needed, nullptr, 0, wide, 0);
+    if (needed == 0 || needed > kLocaleBufferSize) return std::string();
+  }
+  char buffer[kLocaleBufferSize];
   size_t converted = 0;
   const int status =
       platform::wcstombs_s(&converted, buffer, kLocaleBufferSize, wide, platform::kWcsTruncate);
   if (status != 0 || converted == 0) return std::string();
-  return std::string(buffer);
+  return std::string(buffer, std::strlen(buffer));
 }
 
+// Sized exactly first, so the result holds no spare capacity; runs of ASCII are narrowed
+// many units at a time.
 std::string StringUtf8ToAscIIChars(const String& text) {
   const std::u16string_view view = up_to_zero(text.view());
-  std::string out;
-  out.reserve(view.size() * 3);
-  for (char16_t u : view) append_utf8_unit(u, out);
+  std::string out(platform::utf8_size_of_units(view.data(), view.size()), '\0');
+  char* dst = out.data();
+  for (size_t i = 0; i < view.size();) {
+    const size_t ascii = platform::narrow_ascii_prefix(view.data() + i, view.size() - i, dst);
+    i += ascii;
+    dst += ascii;
+    for (; i < view.size() && view[i] >= 0x80; ++i) dst = put_utf8_unit(view[i], dst);
+  }
   return out;
 }
 
@@ -123,8 +188,8 @@ std::string Std_Str_TO_UTF8(const std::string& str) {
 }
 
 std::string StringToLocal(const String& text) {
-  const std::u16string wide(up_to_zero(text.view()));
-  return narrow(platform::kCodePageAnsi, wide.c_str(), static_cast<int>(wide.size()) + 1);
+  // The view ends at a zero unit: the first one in the text, or the string's terminator.
+  return narrow(platform::kCodePageAnsi, up_to_zero(text.view()));
 }
 
 }  // namespace corvane

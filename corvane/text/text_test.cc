@@ -55,6 +55,18 @@ TEST(StringFromAscIIChars, WidensEachByteSignExtended) {
   }
 }
 
+// Every byte value at every position of a run taken many bytes at a time.
+TEST(StringFromAscIIChars, LongTextsWidenEachByte) {
+  std::string bytes;
+  std::u16string units;
+  for (unsigned i = 0; i < 3 * 255; ++i) {
+    const auto byte = static_cast<uint8_t>(1 + (i * 37) % 255);
+    bytes += static_cast<char>(byte);
+    units += static_cast<char16_t>(byte < 0x80 ? byte : 0xFF00 | byte);
+    ASSERT_EQ(hex(StringFromAscIIChars(bytes.c_str()).view()), hex(units)) << "length " << i + 1;
+  }
+}
+
 TEST(UTF8_To_Managed_Str, DecodesLeniently) {
   struct Case {
     const char* name;
@@ -82,6 +94,35 @@ TEST(UTF8_To_Managed_Str, DecodesLeniently) {
   }
   EXPECT_EQ(hex(UTF8_To_Managed_Str2("\xE4\xB8\xAD").view()), "4E2D");
   EXPECT_FALSE(UTF8_To_Managed_Str2("").is_absent());
+}
+
+// Texts on both sides of the length that is decoded on the stack, and far beyond it, in
+// ASCII, CJK and a mix with malformed bytes, decode as their pieces do.
+TEST(UTF8_To_Managed_Str, DecodesTextsOfEveryLength) {
+  struct Piece {
+    const char* name;
+    std::string_view bytes;
+    std::u16string_view units;
+  };
+  const Piece pieces[] = {{"ascii", "a", u"a"},
+                          {"cjk", "\xE4\xB8\xAD", u"\u4E2D"},
+                          {"mix", "b\xF0\x9F\x98\x80\x80\xC3\xA9", u"b\U0001F600\uFFFD\u00E9"}};
+  for (const Piece& p : pieces) {
+    for (size_t bytes : {size_t{1023}, size_t{1024}, size_t{1025}, size_t{3000}, size_t{70000}}) {
+      std::string text;
+      std::u16string units;
+      while (text.size() + p.bytes.size() <= bytes) {
+        text += p.bytes;
+        units += p.units;
+      }
+      units.append(bytes - text.size(), u'z');
+      text.resize(bytes, 'z');
+      ASSERT_EQ(hex(UTF8_To_Managed_Str(text.c_str()).view()), hex(units))
+          << p.name << ", " << bytes << " bytes";
+      ASSERT_EQ(hex(UTF8_To_Managed_Str(std::string_view(text)).view()), hex(units))
+          << p.name << ", " << bytes << " bytes";
+    }
+  }
 }
 
 TEST(StringToAscIIChars, ConvertsInTheCLocale) {
@@ -181,6 +222,50 @@ TEST(StringUtf8ToAscIIChars, EncodesEachUnitOnItsOwn) {
   }
   // No length limit.
   EXPECT_EQ(StringUtf8ToAscIIChars(String(std::u16string(1000, u'\u4E2D'))).size(), 3000u);
+}
+
+// Long texts convert as their pieces do: every kind of unit, each after a run of ASCII of
+// every length from 0 to 40, so that each starts at every position of a run taken many
+// units at a time. The result keeps no more capacity than a string's own small buffer.
+TEST(StringUtf8ToAscIIChars, LongTextsEncodeAsTheirPieces) {
+  struct Piece {
+    char16_t unit;
+    std::string_view bytes;
+  };
+  const Piece pieces[] = {{u'\u0080', "\xC2\x80"},     {u'\u07FF', "\xDF\xBF"},
+                          {u'\u0800', "\xE0\xA0\x80"}, {u'\u4E2D', "\xE4\xB8\xAD"},
+                          {u'\xD83D', "\xED\xA0\xBD"}, {u'\xDE00', "\xED\xB8\x80"},
+                          {u'\uFFFF', "\xEF\xBF\xBF"}, {u'\u00FF', "\xC3\xBF"}};
+  std::u16string text;
+  std::string bytes;
+  for (size_t run = 0; run <= 40; ++run) {
+    for (const Piece& p : pieces) {
+      for (size_t i = 0; i < run; ++i) {
+        const char ascii = static_cast<char>(1 + (run * 7 + i) % 0x7F);
+        text += static_cast<char16_t>(ascii);
+        bytes += ascii;
+      }
+      text += p.unit;
+      bytes += p.bytes;
+      const std::string out = StringUtf8ToAscIIChars(String(text));
+      ASSERT_EQ(hex(out), hex(bytes))
+          << "run " << run << ", unit " << hex(std::u16string(1, p.unit));
+      EXPECT_LE(out.capacity(), out.size() + 15) << "run " << run;
+    }
+  }
+}
+
+// A host text ends at its first U+0000 wherever that is, for every helper that takes one.
+TEST(HostTexts, EndAtTheirFirstZeroUnitWhereverItIs) {
+  const std::u16string text = u"the quick brown fox jumps over the lazy dog";
+  for (size_t zero = 0; zero < text.size(); ++zero) {
+    std::u16string cut = text;
+    cut[zero] = u'\0';
+    const std::string expected(text.begin(), text.begin() + static_cast<ptrdiff_t>(zero));
+    EXPECT_EQ(StringToAscIIChars(String(cut)), expected) << "U+0000 at " << zero;
+    EXPECT_EQ(StringUtf8ToAscIIChars(String(cut)), expected) << "U+0000 at " << zero;
+    EXPECT_EQ(StringToLocal(String(cut)), expected) << "U+0000 at " << zero;
+  }
 }
 
 struct RecodeCase {

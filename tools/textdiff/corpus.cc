@@ -263,6 +263,24 @@ void add_random(std::vector<Entry>& corpus, uint64_t seed, size_t count) {
             24));
   }
   for (size_t i = 0; i < count; ++i) add_text(corpus, "utf16-soup", soup(r, text_fragment, 12));
+  // The same fragments after runs of ASCII of up to 40 characters, long enough to be taken
+  // many at a time, so that fragments meet such runs at every offset.
+  const auto after_ascii = [](auto fragment) {
+    return [fragment](Random& g) {
+      decltype(fragment(g)) out;
+      for (uint32_t n = g.below(41); n > 0; --n) out += static_cast<char>(g.between(0x20, 0x7E));
+      return out + fragment(g);
+    };
+  };
+  for (size_t i = 0; i < count; ++i) {
+    add_bytes(corpus, "utf8-ascii-runs", soup(r, after_ascii(utf8_fragment), 8));
+  }
+  for (size_t i = 0; i < count; ++i) {
+    add_bytes(corpus, "cp936-ascii-runs", soup(r, after_ascii(gbk_fragment), 8));
+  }
+  for (size_t i = 0; i < count; ++i) {
+    add_text(corpus, "utf16-ascii-runs", soup(r, after_ascii(text_fragment), 8));
+  }
 }
 
 const char kHexDigits[] = "0123456789ABCDEF";
