@@ -144,4 +144,15 @@ inline std::string standard_utf8(std::u16string_view text) {
   return out;
 }
 
+// What StringFromAscIIChars must give: one unit per byte up to the first zero, each byte
+// widened with its sign (E4 becomes U+FFE4).
+inline String widened(std::string_view bytes) {
+  std::u16string units;
+  for (char c : bytes.substr(0, bytes.find('\0'))) {
+    const auto b = static_cast<uint8_t>(c);
+    units += static_cast<char16_t>(b < 0x80 ? b : 0xFF00 | b);
+  }
+  return String(std::move(units));
+}
+
 }  // namespace corvane::fuzzing

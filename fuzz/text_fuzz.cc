@@ -175,14 +175,10 @@ void ansi_encode(uint32_t page, std::u16string_view units) {
 
 // StringFromAscIIChars widens each byte with its sign; the C-string and counted forms agree.
 void widening(std::string_view bytes) {
-  const std::string_view text = up_to_zero(bytes);
-  std::u16string expected;
-  for (char c : text)
-    expected += static_cast<char16_t>(
-        static_cast<uint8_t>(c) < 0x80 ? c : 0xFF00 | static_cast<uint8_t>(c));
+  const String expected = widened(bytes);
   const CString c_string(bytes);
-  CHECK_STRING(StringFromAscIIChars(c_string.get()), String(expected), "StringFromAscIIChars");
-  CHECK_STRING(StringFromAscIIChars(bytes), String(expected), "StringFromAscIIChars (counted)");
+  CHECK_STRING(StringFromAscIIChars(c_string.get()), expected, "StringFromAscIIChars");
+  CHECK_STRING(StringFromAscIIChars(bytes), expected, "StringFromAscIIChars (counted)");
   CHECK_STRING(StringFromAscIIChars(static_cast<const char*>(nullptr)), String(u""), "null");
 }
 
