@@ -31,6 +31,7 @@
 #include "corvane/text/text.h"
 #include "fuzz/check.h"
 #include "fuzz/input.h"
+#include "fuzz/records.h"
 
 namespace corvane::fuzzing {
 namespace {
@@ -62,13 +63,6 @@ constexpr int kMaxRaises = 160;  // raises per input
 
 // --- What the host must receive, computed from the native values -------------------------
 
-// A C string's text: up to its zero byte; a null pointer reads as empty.
-std::string_view c_text(const char* s) { return s ? std::string_view(s) : std::string_view(); }
-// An inline array's text: up to its first zero byte or its end.
-std::string_view bounded(const char* array, size_t size) {
-  return std::string_view(array, strnlen(array, size));
-}
-String utf8_host(std::string_view text) { return UTF8_To_Managed_Str(std::string(text).c_str()); }
 // The path of a QR code is in the ANSI code page; decoding it directly must agree with the
 // library's way through UTF-8.
 String ansi_host(std::string_view text) {
@@ -78,18 +72,6 @@ String ansi_host(std::string_view text) {
   std::u16string wide(static_cast<size_t>(n), u'\0');
   platform::multi_byte_to_wide_char(platform::kCodePageAnsi, 0, s.c_str(), -1, wide.data(), n);
   return String(std::u16string(wide.c_str()));
-}
-
-void check_binder(const Ref<QZ_BINDER_INFO_CS>& got, const _device_binder_info& native) {
-  CHECK(got != nullptr, "binder record absent");
-  CHECK_STRING(got->Getuser_name(), widened(bounded(native.user_name, sizeof native.user_name)),
-               "user_name");
-  CHECK_STRING(got->Getnick_name(), utf8_host(bounded(native.nick_name, sizeof native.nick_name)),
-               "nick_name");
-  CHECK_STRING(got->Gethead_url(), widened(bounded(native.head_url, sizeof native.head_url)),
-               "head_url");
-  CHECK(got->Getgender() == native.gender && got->Gettype() == native.type, "gender, type");
-  CHECK(got->Getremark().is_absent(), "remark is never set");
 }
 
 void check_skill(const QZCA_PARAM_SKILL_CS& got, const sdk::_quorin_param_skill& native) {
@@ -457,25 +439,6 @@ void remove_all() {
 }
 
 // --- Native arguments built from the input --------------------------------------------
-
-// An inline text array: a fill byte (nonzero leaves the text unterminated) under a run of
-// the input.
-void fill_inline(Input& in, char* array, size_t size) {
-  std::memset(array, in.u8(), size);
-  const std::string_view run = in.counted();
-  std::memcpy(array, run.data(), std::min(run.size(), size));
-}
-
-_device_binder_info binder(Input& in) {
-  _device_binder_info b;
-  in.fill(&b, sizeof b);
-  fill_inline(in, b.user_name, sizeof b.user_name);
-  fill_inline(in, b.nick_name, sizeof b.nick_name);
-  fill_inline(in, b.head_url, sizeof b.head_url);
-  b.gender = in.number<int32_t>();
-  b.type = in.number<int32_t>();
-  return b;
-}
 
 // A native response and everything it points to, which lives as long as this object.
 class NativeResponse {
