@@ -2,7 +2,7 @@
 # committed seeds (SEEDS) and keeping what it finds in a scratch folder (WORK).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK} ${WORK}-artifacts)
-execute_process(COMMAND ${TARGET} -seed=1 -runs=${RUNS} -artifact_prefix=${WORK}-artifacts/
+execute_process(COMMAND ${TARGET} -seed=1 -runs=${RUNS} -max_len=8192 -artifact_prefix=${WORK}-artifacts/
                         ${WORK} ${SEEDS}
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
