@@ -234,7 +234,8 @@ void locale_text(bool utf8_locale, std::u16string_view units) {
 }
 
 // StringUtf8ToAscIIChars encodes unit by unit: well-formed UTF-8 that decodes back to the
-// text when the text has no surrogates; three bytes ED .. .. for each surrogate unit.
+// text when the text has no surrogates; three bytes for every unit from U+0800 on, a
+// surrogate included. StringToLocal agrees with it wherever both are well defined.
 void unit_utf8(std::u16string_view units) {
   const std::u16string text(up_to_zero(units));
   const std::string got = StringUtf8ToAscIIChars(String(std::u16string(units)));
@@ -242,6 +243,9 @@ void unit_utf8(std::u16string_view units) {
   for (char16_t u : text) size += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
   CHECK(got.size() == size && got.find('\0') == std::string::npos,
         "StringUtf8ToAscIIChars of " + hex(units) + "gave " + hex(got));
+  const std::string local = StringToLocal(String(std::u16string(units)));
+  CHECK(local == encode(kCodePageAnsi, text, "ansi encode"),
+        "StringToLocal is the text up to U+0000 in the ANSI code page: " + hex(local));
   if (!has_surrogate(text)) {
     CHECK(got == standard_utf8(text), "without surrogates the units are UTF-8: " + hex(got));
     CHECK_STRING(UTF8_To_Managed_Str(got.c_str()), String(text), "UTF-16 -> UTF-8 -> UTF-16");
