@@ -100,7 +100,8 @@ std::u16string terminated_text(uint32_t page, std::string_view bytes) {
   return wide.substr(0, wide.find(u'\0'));
 }
 
-// Where the page is UTF-8 or 1252, a terminator changes nothing before it.
+// A terminator changes nothing before it: it ends an open sequence as the end of the input
+// does, and it is never taken as the trail byte of a double-byte character.
 void check_terminated_form(uint32_t page, std::string_view bytes, const std::u16string& wide) {
   const std::u16string terminated = terminated_text(page, bytes);
   if (bytes.find('\0') == std::string_view::npos) {
@@ -152,11 +153,7 @@ void ansi_decode(uint32_t page, std::string_view bytes) {
     }
     CHECK(encode(kCodePageAnsi, wide, "ansi encode") == bytes, "1252 round trip: " + hex(bytes));
   }
-  if (page == 1252 || page == kCodePageUtf8) {
-    check_terminated_form(kCodePageAnsi, bytes, wide);
-  } else {
-    terminated_text(kCodePageAnsi, bytes);
-  }
+  check_terminated_form(kCodePageAnsi, bytes, wide);
 }
 
 void ansi_encode(uint32_t page, std::u16string_view units) {
