@@ -480,21 +480,22 @@ class NativeResponse {
     s.id = text(in);
   }
   // Null beside whatever count the fuzzer put there, or an array of exactly `count`
-  // elements (at most `max`), the count set to match.
+  // elements (at most `max`; with none, a pointer that must not be read), the count set to
+  // match.
   template <class T>
-  const T* array(Input& in, uint32_t& count, std::unique_ptr<T[]>& storage, uint32_t max) {
+  const T* array(Input& in, uint32_t& count, NativeArray<T>& storage, uint32_t max) {
     if (in.below(4) == 0) {
       if (in.flag()) count = 0;
       return nullptr;
     }
     count = static_cast<uint32_t>(in.below(max + 1));
-    storage = std::make_unique<T[]>(std::max<uint32_t>(count, 1));
+    storage = native_array<T>(count);
     return storage.get();
   }
 
   _quorin_param_response record_{};
-  std::unique_ptr<_quorin_param_res_group[]> groups_;
-  std::vector<std::unique_ptr<_quorin_param_resource[]>> resources_;
+  NativeArray<_quorin_param_res_group> groups_;
+  std::vector<NativeArray<_quorin_param_resource>> resources_;
   std::vector<CString> strings_;
 };
 
@@ -575,20 +576,19 @@ void raise_one(int depth) {
     }
     case kBinderList: {
       const int32_t code = in.number<int32_t>();
-      std::unique_ptr<_device_binder_info[]> records;
+      NativeArray<_device_binder_info> records;
       int32_t count = 0;
       switch (in.below(4)) {
-        case 0:
+        case 0:  // null beside any count
           count = in.number<int32_t>();
-          break;  // null beside any count
-        case 1:   // an array beside no records
-          records = std::make_unique<_device_binder_info[]>(1);
+          break;
+        case 1:  // a pointer that must not be read, beside no records
+          records = native_array<_device_binder_info>(0);
           count = -static_cast<int32_t>(in.below(3));
           break;
         default:
           count = static_cast<int32_t>(in.below(4));
-          records =
-              std::make_unique<_device_binder_info[]>(static_cast<size_t>(std::max(count, 1)));
+          records = native_array<_device_binder_info>(static_cast<size_t>(count));
           for (int32_t i = 0; i < count; ++i) records[static_cast<size_t>(i)] = binder(in);
       }
       const BinderListExpect e{code, records.get(), count};

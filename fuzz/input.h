@@ -3,6 +3,8 @@
 // be written by hand (one byte picks a case, the bytes after it are the case's data).
 #pragma once
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -90,5 +92,26 @@ class CString {
  private:
   std::unique_ptr<char[]> storage_;
 };
+
+// An array of exactly `n` zero-filled native records on the heap, as the vendor library hands
+// one over beside a count: a read past its end is caught by AddressSanitizer. With n == 0 the
+// pointer is still a valid one, but its one element is poisoned, so that reading what the
+// count says is not there is caught too.
+template <class T>
+struct NativeArrayDeleter {
+  void operator()(T* p) const {
+    ASAN_UNPOISON_MEMORY_REGION(p, sizeof(T));
+    delete[] p;
+  }
+};
+template <class T>
+using NativeArray = std::unique_ptr<T[], NativeArrayDeleter<T>>;
+
+template <class T>
+NativeArray<T> native_array(size_t n) {
+  NativeArray<T> array(new T[std::max<size_t>(n, 1)]());
+  if (n == 0) ASAN_POISON_MEMORY_REGION(array.get(), sizeof(T));
+  return array;
+}
 
 }  // namespace corvane::fuzzing
