@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The one entry point: ./build.sh test | package | demo | demo-windows | bench
+# The one entry point: ./build.sh test | package | demo | demo-windows | bench | fuzz
 #   test          install what is missing, then build and run every test build: the native
-#                 ones (dev, asan, tsan), then the Windows build (mingw, cross-built with
+#                 ones (dev, asan, tsan), the fuzz targets over their seeds and for a fixed
+#                 number of executions each, then the Windows build (mingw, cross-built with
 #                 MinGW-w64) with its tests under Wine, then the text differential comparison
 #                 between the Windows build and the native one
 #   package       build the release package, install it into build/release-install and
@@ -10,6 +11,9 @@
 #   demo-windows  the same session built for Windows, run under Wine on quorinSDK.dll
 #   bench         build the release benchmark suite, run it, print the table of every figure
 #                 beside its peer and target, write build/bench/results.json and the plots
+#   fuzz [SECONDS]  build the libFuzzer targets (clang) and run each for SECONDS (default 60),
+#                 all at once, then print each one's executions, executions per second and
+#                 coverage
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -22,6 +26,9 @@ windows_packages=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-
 # What ./build.sh bench needs beside the native build: the peers (boost::signals2), the plots
 # and the report.
 bench_packages=(libboost-dev gnuplot-nox python3)
+# clang and its runtime libraries, libFuzzer among them (a recommendation only of clang's).
+fuzz_packages=(clang libclang-rt-14-dev)
+fuzz_targets=(text entry_points account)
 test_presets=(dev asan tsan)
 
 # Installs the Debian packages that are not installed yet; a machine that has them all
@@ -60,12 +67,15 @@ require_demo() {
 }
 
 cmd_test() {
-  ensure_packages "${native_packages[@]}" "${windows_packages[@]}"
+  ensure_packages "${native_packages[@]}" "${fuzz_packages[@]}" "${windows_packages[@]}"
   for p in "${test_presets[@]}"; do
     echo "== $p"
     build_preset "$p"
     ctest --preset "$p"
   done
+  echo "== fuzz (each target over its seeds, then a fixed number of executions)"
+  build_preset fuzz
+  ctest --preset fuzz
   check_installed_package
   trap stop_wine EXIT
   echo "== mingw (the Windows build; its tests run under Wine)"
@@ -236,11 +246,48 @@ cmd_bench() {
   python3 bench/report.py build/bench bench/targets.txt bench/plots.txt build/bench/json/*.json
 }
 
+# Runs every fuzz target at once for the given time, from its seeds (new inputs go to a
+# scratch folder in the build tree), and prints libFuzzer's final figures for each.
+cmd_fuzz() {
+  local seconds="${1:-60}"
+  [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: $0 fuzz [SECONDS]" >&2; exit 2; }
+  ensure_packages "${native_packages[@]}" "${fuzz_packages[@]}"
+  build_preset fuzz
+  local dir=build/fuzz/fuzz pids=() t
+  for t in "${fuzz_targets[@]}"; do
+    rm -rf "$dir/long/$t" && mkdir -p "$dir/long/$t" "$dir/long/$t-artifacts"
+    nice "$dir/${t}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -max_len=8192 \
+      -artifact_prefix="$dir/long/$t-artifacts/" "$dir/long/$t" "fuzz/corpus/$t" \
+      >"$dir/long/$t.log" 2>&1 &
+    pids+=($!)
+  done
+  local status=0 i
+  for i in "${!fuzz_targets[@]}"; do
+    wait "${pids[$i]}" || status=1
+  done
+  printf '%-14s %14s %12s %8s %10s  %s\n' target executions exec/s cov features result
+  for t in "${fuzz_targets[@]}"; do
+    local log="$dir/long/$t.log" execs rate cov ft result=ok
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+    # The last status line of the run: "#N DONE cov: C ft: F corp: ..." (or pulse, NEW, REDUCE).
+    local last
+    last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
+    cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
+    ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
+    grep -q '^==[0-9]*== ERROR\|broken:\|^SUMMARY' "$log" && result="FAILED: see $log"
+    printf '%-14s %14s %12s %8s %10s  %s\n' "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" \
+      "${ft:-?}" "$result"
+  done
+  return "$status"
+}
+
 case "${1:-}" in
   test) shift; cmd_test "$@" ;;
   package) shift; ensure_packages "${native_packages[@]}"; check_installed_package ;;
   demo) shift; cmd_demo "$@" ;;
   demo-windows) shift; cmd_demo_windows "$@" ;;
   bench) shift; cmd_bench "$@" ;;
-  *) echo "usage: $0 test | package | demo | demo-windows | bench" >&2; exit 2 ;;
+  fuzz) shift; cmd_fuzz "$@" ;;
+  *) echo "usage: $0 test | package | demo | demo-windows | bench | fuzz [SECONDS]" >&2; exit 2 ;;
 esac
