@@ -162,6 +162,7 @@ class Recorder {
   // What the request callback answers, and a hook it runs first (both without the lock).
   std::function<bool(const std::string& id, int event)> answer;
   std::function<void(const std::string& id, int event)> hook;
+  std::function<void()> logout_hook;  // runs first in the logout callback, without the lock
 
   void note(const std::string& what) {
     order.push_back(what);
@@ -192,7 +193,10 @@ void device_event(const std::string& what) {
 
 void on_net(std::int32_t status) { device_event("net " + std::to_string(status)); }
 void on_login(std::int32_t code) { device_event("login " + std::to_string(code)); }
-void on_logout(std::int32_t code) { device_event("logout " + std::to_string(code)); }
+void on_logout(std::int32_t code) {
+  if (g_rec->logout_hook) g_rec->logout_hook();
+  device_event("logout " + std::to_string(code));
+}
 void on_nickname(std::int32_t code, const char* name, std::int32_t len) {
   device_event("nickname " + std::to_string(code) + " " + text(name) + " " + std::to_string(len));
 }
@@ -259,6 +263,7 @@ std::int32_t on_log(std::int32_t level, const char* tag, const char* file, std::
                     const char* func, const char* data) {
   std::lock_guard<std::mutex> hold(g_rec->m);
   g_rec->logs.push_back({level, text(tag), text(file), line, text(func), text(data)});
+  g_rec->cv.notify_all();
   return 1;
 }
 
@@ -409,14 +414,56 @@ TEST_F(StandInTest, UninitDropsAnswersJoinsAndReportsLogoutLast) {
 
 TEST_F(StandInTest, UninitFromACallbackIsRefused) {
   std::atomic<std::int32_t> from_callback{-1};
+  std::atomic<std::int32_t> from_logout{-1};
   rec_.hook = [&](const std::string&, int event) {
     if (event == 1) from_callback = device_uninit();
   };
+  // The logout comes while the release is under way; waiting there for its end would never end.
+  rec_.logout_hook = [&] { from_logout = device_uninit(); };
   start();
   const std::string id = request(1, "hello");
   ASSERT_TRUE(rec_.wait_idle(id));
   EXPECT_EQ(from_callback.load(), 5008);
   EXPECT_EQ(device_uninit(), 0);
+  EXPECT_EQ(from_logout.load(), 5008);
+}
+
+TEST_F(StandInTest, SecondUninitWaitsForTheReleaseUnderWay) {
+  const auto logged = [&](const std::string& what) {
+    return std::any_of(rec_.logs.begin(), rec_.logs.end(),
+                       [&](const LogLine& l) { return l.text.find(what) != std::string::npos; });
+  };
+  // The first callback stays in progress until the second device_uninit has returned or has
+  // said that it waits for the release under way.
+  bool second_returned = false;  // guarded by rec_.m
+  std::atomic<bool> hook_returned{false};
+  rec_.hook = [&](const std::string&, int event) {
+    if (event != 1) return;
+    rec_.wait([&] { return second_returned || logged("waiting for the release"); });
+    hook_returned = true;
+  };
+  start();
+  request(1, "hello");
+  ASSERT_TRUE(rec_.wait([&] { return !rec_.events.empty(); }));
+  std::atomic<std::int32_t> first{-1};
+  std::thread releaser([&] { first = device_uninit(); });
+  ASSERT_TRUE(rec_.wait([&] { return logged("unfinished requests"); }));  // the release began
+  const std::int32_t second = device_uninit();
+  const bool callback_done = hook_returned;
+  {
+    std::lock_guard<std::mutex> hold(rec_.m);
+    second_returned = true;
+    rec_.cv.notify_all();
+  }
+  releaser.join();
+  EXPECT_EQ(first.load(), 0);
+  EXPECT_EQ(second, 5001);  // as after a release
+  EXPECT_TRUE(callback_done) << "the second device_uninit returned while a callback still ran";
+  {
+    std::lock_guard<std::mutex> hold(rec_.m);
+    EXPECT_EQ(rec_.order.back(), "logout 0");
+  }
+  EXPECT_EQ(init(), 0);  // the release is over: a new session starts at once
 }
 
 TEST_F(StandInTest, CallsOutOfOrderReturnErrorCodes) {

@@ -30,6 +30,9 @@ constexpr int kScanSteps = 6;
 constexpr std::uint32_t kQrLifetimeSeconds = 300;
 constexpr std::uint32_t kVersion[4] = {2, 1, 0, 517};
 
+// True on the thread that reports the logout, which device_uninit joins.
+thread_local bool t_on_logout_thread = false;
+
 int env_int(const char* name, int fallback, int lowest, int highest) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return fallback;
@@ -250,15 +253,32 @@ std::int32_t StandIn::uninit() {
   std::shared_ptr<Scheduler> scheduler;
   std::int32_t refused = kOk;
   {
-    std::lock_guard<std::mutex> hold(mutex_);
-    if (!session_ || closing_) {
-      refused = kNotInitialized;
-    } else if (Scheduler::on_worker()) {
-      refused = kCalledFromCallback;
-    } else {
-      closing_ = true;
-      session = std::move(session_);
-      scheduler = std::move(scheduler_);
+    std::unique_lock<std::mutex> hold(mutex_);
+    bool said_waiting = false;
+    for (;;) {
+      if (!session_ && !closing_) {
+        refused = kNotInitialized;
+      } else if (Scheduler::on_worker() || t_on_logout_thread) {
+        // The release under way waits for this very callback: waiting for it would never end.
+        refused = kCalledFromCallback;
+      } else if (closing_) {
+        // Another thread is releasing the session and a callback may still be running: the
+        // host must not take this call's return as the end of them. Wait for that release,
+        // then answer as a call made after it.
+        if (!said_waiting) {
+          said_waiting = true;
+          hold.unlock();
+          log_.write(kLogInfo, "device", "device_uninit: waiting for the release under way");
+          hold.lock();
+        }
+        released_.wait(hold, [this] { return !closing_; });
+        continue;
+      } else {
+        closing_ = true;
+        session = std::move(session_);
+        scheduler = std::move(scheduler_);
+      }
+      break;
     }
   }
   if (refused != kOk) {
@@ -274,12 +294,16 @@ std::int32_t StandIn::uninit() {
   // The logout is the session's last callback, on a thread of the stand-in that is joined
   // before the call returns.
   if (const auto logout = session->notify.on_logout_complete) {
-    std::thread([logout] { logout(kOk); }).join();
+    std::thread([logout] {
+      t_on_logout_thread = true;
+      logout(kOk);
+    }).join();
   }
   {
     std::lock_guard<std::mutex> hold(mutex_);
     closing_ = false;
   }
+  released_.notify_all();
   log_.write(kLogInfo, "device", "device_uninit: released");
   return kOk;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -96,7 +97,8 @@ class StandIn {
   mutable std::mutex mutex_;
   std::unique_ptr<Session> session_;
   std::shared_ptr<Scheduler> scheduler_;
-  bool closing_ = false;
+  bool closing_ = false;              // a device_uninit is releasing the session
+  std::condition_variable released_;  // notified when closing_ turns false
   std::uint32_t sessions_ = 0;
   std::uint64_t next_serial_ = 0;
   Log log_;
