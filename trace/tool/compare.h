@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "trace/tool/trace_file.h"
+#include "trace/trace_file.h"
 
 namespace corvane::trace {
 

@@ -14,7 +14,7 @@
 #include "trace/tool/summary.h"
 #include "trace/tool/svg.h"
 #include "trace/tool/timeline.h"
-#include "trace/tool/trace_file.h"
+#include "trace/trace_file.h"
 
 namespace {
 

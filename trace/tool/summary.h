@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "trace/tool/trace_file.h"
+#include "trace/trace_file.h"
 
 namespace corvane::trace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "trace/json.h"
-#include "trace/tool/trace_file.h"
+#include "trace/trace_file.h"
 
 namespace corvane::trace {
 

@@ -1,6 +1,6 @@
 // Reading a JSON Lines trace: one record a line; blank lines are skipped, anything else that is
 // not a record of format version 1 is reported with its line number.
-#include "trace/tool/trace_file.h"
+#include "trace/trace_file.h"
 
 #include <algorithm>
 #include <fstream>
