@@ -7,6 +7,8 @@
 #   demo          install what is missing, build, run the demo session on the stand-in
 #   demo-windows  the same session built for Windows, run under Wine on quorinSDK.dll
 #   bench         build the release benchmark suite and run it
+#   demo --trace FILE ...  the demo session recorded into FILE by the tracing vendor library,
+#                 with its timeline written beside it
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -60,6 +62,7 @@ cmd_test() {
     build_preset "$p"
     ctest --preset "$p"
   done
+  check_trace_replay dev
   check_installed_package
   trap stop_wine EXIT
   echo "== mingw (the Windows build; its tests run under Wine)"
@@ -82,11 +85,60 @@ check_installed_package() {
   ./build/consumer/corvane_consumer
 }
 
+# Runs the demo of build $1 with its session recorded into $2 (a JSON Lines trace) by the
+# tracing vendor library in front of the stand-in; the other arguments go to the demo.
+traced_demo() {
+  local build="build/$1" trace="$2"
+  shift 2
+  LD_PRELOAD="$PWD/$build/trace/lib/libquorinSDK.so" \
+    QUORIN_TRACE_LIBRARY="$PWD/$build/sim/libquorinSDK.so" QUORIN_TRACE_FILE="$trace" \
+    "$build/demo/corvane-demo" "$@"
+}
+
+# The trace is faithful: the demo session recorded on the stand-in, its timeline checked, then
+# the demo run against the replay of that trace (same folder, so the paths in the trace still
+# name their files) with every step passing and no divergence, and the replayed run's trace
+# equal to the first but for times and threads.
+check_trace_replay() {
+  echo "== trace and replay of the demo session ($1)"
+  local dir="build/$1/trace-check" tool="build/$1/trace/corvane-trace"
+  rm -rf "$dir" && mkdir -p "$dir"
+  traced_demo "$1" "$dir/first.jsonl" --folder "$dir/device" >"$dir/first.out" 2>&1 ||
+    { cat "$dir/first.out"; echo "the recorded demo run failed" >&2; return 1; }
+  "$tool" timeline "$dir/first.jsonl" >"$dir/timeline.json"
+  "$tool" check "$dir/first.jsonl" "$dir/timeline.json"
+  QUORIN_SIM_REPLAY="$dir/first.jsonl" traced_demo "$1" "$dir/replayed.jsonl" \
+    --folder "$dir/device" >"$dir/replayed.out" 2>&1 ||
+    { cat "$dir/replayed.out"; echo "the replayed demo run failed" >&2; return 1; }
+  grep -h 'steps passed' "$dir/first.out" "$dir/replayed.out"
+  grep -q '^replay: 0 divergences, 0 recorded calls not made$' "$dir/replayed.out" ||
+    { grep '^replay' "$dir/replayed.out"; echo "the replay diverged" >&2; return 1; }
+  grep '^replay: ' "$dir/replayed.out"
+  "$tool" compare "$dir/first.jsonl" "$dir/replayed.jsonl"
+}
+
 cmd_demo() {
+  local trace=""
+  if [ "${1:-}" = --trace ]; then
+    [ -n "${2:-}" ] || { echo "usage: $0 demo --trace FILE [demo options]" >&2; exit 2; }
+    trace="$2"
+    shift 2
+  fi
   ensure_packages "${native_packages[@]}"
   build_preset dev
   require_demo build/dev/demo/corvane-demo
-  ./build/dev/demo/corvane-demo "$@"
+  if [ -z "$trace" ]; then
+    ./build/dev/demo/corvane-demo "$@"
+    return
+  fi
+  local status=0
+  traced_demo dev "$trace" "$@" || status=$?
+  local timeline="${trace%.jsonl}.timeline.json"
+  ./build/dev/trace/corvane-trace timeline "$trace" >"$timeline"
+  echo "trace: $trace"
+  echo "timeline: $timeline (open it in https://ui.perfetto.dev or chrome://tracing)"
+  echo "summary: build/dev/trace/corvane-trace summary $trace"
+  return "$status"
 }
 
 cmd_demo_windows() {
