@@ -61,8 +61,8 @@ cmd_test() {
     echo "== $p"
     build_preset "$p"
     ctest --preset "$p"
+    check_trace_replay "$p"
   done
-  check_trace_replay dev
   check_installed_package
   trap stop_wine EXIT
   echo "== mingw (the Windows build; its tests run under Wine)"
@@ -88,9 +88,11 @@ check_installed_package() {
 # Runs the demo of build $1 with its session recorded into $2 (a JSON Lines trace) by the
 # tracing vendor library in front of the stand-in; the other arguments go to the demo.
 traced_demo() {
-  local build="build/$1" trace="$2"
+  local build="build/$1" trace="$2" asan_options="${ASAN_OPTIONS:-}"
   shift 2
-  LD_PRELOAD="$PWD/$build/trace/lib/libquorinSDK.so" \
+  # The sanitizer's runtime comes with the program, after the preloaded library.
+  [ "$build" != build/asan ] || asan_options="verify_asan_link_order=0:detect_leaks=1:halt_on_error=1"
+  ASAN_OPTIONS="$asan_options" LD_PRELOAD="$PWD/$build/trace/lib/libquorinSDK.so" \
     QUORIN_TRACE_LIBRARY="$PWD/$build/sim/libquorinSDK.so" QUORIN_TRACE_FILE="$trace" \
     "$build/demo/corvane-demo" "$@"
 }

@@ -224,7 +224,7 @@ void play_after(Replay::Session& s, const Record& call, Scheduler::Clock::time_p
     strand_due = due;
     ++s.pending;
     Replay::Session* session = &s;
-    const bool posted = s.scheduler->post(cb.thread, due - Scheduler::Clock::now(), [session, &cb] {
+    const bool posted = s.scheduler->post_at(cb.thread, due, [session, &cb] {
       Hosts hosts;
       {
         std::lock_guard<std::mutex> lock(session->mutex);
