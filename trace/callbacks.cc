@@ -91,7 +91,7 @@ void on_binder_list_change(std::int32_t error_code, const sdk::_device_binder_in
                            std::int32_t count) {
   Crossing c(Type::kCallback, "on_binder_list_change");
   c.int_arg("error_code", error_code);
-  if (c.on()) append_binders(c.arg("p_binder_list"), list, count);
+  c.add([&] { append_binders(c.arg("p_binder_list"), list, count); });
   c.int_arg("n_count", count);
   if (const auto host = g_slots.binder_list.load()) host(error_code, list, count);
   c.finish();
@@ -99,7 +99,7 @@ void on_binder_list_change(std::int32_t error_code, const sdk::_device_binder_in
 
 void on_binder_verify(sdk::_device_binder_info info) {
   Crossing c(Type::kCallback, "on_binder_verify");
-  if (c.on()) append_binder(c.arg("info"), info);
+  c.add([&] { append_binder(c.arg("info"), info); });
   if (const auto host = g_slots.binder_verify.load()) host(info);
   c.finish();
 }
@@ -120,16 +120,16 @@ bool on_request_callback(const char* voice_id, sdk::_quorin_event event, const c
   Crossing c(Type::kCallback, "on_request_callback");
   c.text_arg("voice_id", voice_id);
   c.int_arg("event", event);
-  if (c.on()) {
+  c.add([&] {
     append_response(c.arg("state_info"),
                     reinterpret_cast<const sdk::_quorin_param_response*>(state_info));
     c.bytes_arg("extend_info", extend_info, extend_info_len);
-  }
+  });
   c.uint_arg("extend_info_len", extend_info_len);
   const auto host = g_slots.request.load();
   const bool answer =
       host != nullptr && host(voice_id, event, state_info, extend_info, extend_info_len);
-  if (c.on()) c.result() += answer ? "true" : "false";
+  c.add([&] { c.result() += answer ? "true" : "false"; });
   c.finish();
   return answer;
 }
@@ -140,7 +140,7 @@ bool on_net_delay_callback(const char* voice_id, std::uint64_t time) {
   c.uint_arg("time", time);
   const auto host = g_slots.net_delay.load();
   const bool answer = host != nullptr && host(voice_id, time);
-  if (c.on()) c.result() += answer ? "true" : "false";
+  c.add([&] { c.result() += answer ? "true" : "false"; });
   c.finish();
   return answer;
 }

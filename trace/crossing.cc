@@ -9,8 +9,11 @@ namespace corvane::trace {
 
 bool Crossing::enabled() { return Tracer::get() != nullptr; }
 
-Crossing::Crossing(Type type, std::string_view name) : on_(enabled()) {
-  if (!on_) return;
+Crossing::Crossing(Type type, std::string_view name) noexcept : on_(enabled()) {
+  add([&] { begin(type, name); });
+}
+
+void Crossing::begin(Type type, std::string_view name) {
   Tracer* tracer = Tracer::get();
   start_ = std::chrono::steady_clock::now();
   line_.reserve(256);
@@ -47,30 +50,31 @@ std::string& Crossing::arg(std::string_view name) {
   return line_;
 }
 
-void Crossing::int_arg(std::string_view name, std::int64_t value) {
-  if (on_) append_integer(arg(name), value);
+void Crossing::int_arg(std::string_view name, std::int64_t value) noexcept {
+  add([&] { append_integer(arg(name), value); });
 }
 
-void Crossing::uint_arg(std::string_view name, std::uint64_t value) {
-  if (on_) append_unsigned(arg(name), value);
+void Crossing::uint_arg(std::string_view name, std::uint64_t value) noexcept {
+  add([&] { append_unsigned(arg(name), value); });
 }
 
-void Crossing::bool_arg(std::string_view name, bool value) {
-  if (on_) arg(name) += value ? "true" : "false";
+void Crossing::bool_arg(std::string_view name, bool value) noexcept {
+  add([&] { arg(name) += value ? "true" : "false"; });
 }
 
-void Crossing::text_arg(std::string_view name, const char* value) {
-  if (on_) append_text(arg(name), value);
+void Crossing::text_arg(std::string_view name, const char* value) noexcept {
+  add([&] { append_text(arg(name), value); });
 }
 
-void Crossing::bytes_arg(std::string_view name, const char* data, std::size_t size) {
-  if (!on_) return;
-  std::string& to = arg(name);
-  if (data == nullptr) {
-    to += "null";
-  } else {
-    append_bytes(to, std::string_view(data, size));
-  }
+void Crossing::bytes_arg(std::string_view name, const char* data, std::size_t size) noexcept {
+  add([&] {
+    std::string& to = arg(name);
+    if (data == nullptr) {
+      to += "null";
+    } else {
+      append_bytes(to, std::string_view(data, size));
+    }
+  });
 }
 
 std::string& Crossing::out(std::string_view name) {
@@ -89,13 +93,16 @@ std::string& Crossing::result() {
   return line_;
 }
 
-void Crossing::int_result(std::int64_t value) {
-  if (on_) append_integer(result(), value);
+void Crossing::int_result(std::int64_t value) noexcept {
+  add([&] { append_integer(result(), value); });
 }
 
-void Crossing::finish() {
-  if (!on_) return;
+void Crossing::finish() noexcept {
+  add([&] { end(); });
   on_ = false;
+}
+
+void Crossing::end() {
   Tracer* tracer = Tracer::get();
   if (part_ == Part::kArgs || part_ == Part::kOut) line_ += '}';
   line_ += ",\"dur_ns\":";

@@ -21,13 +21,14 @@ constexpr auto kCall = Crossing::Type::kCall;
 
 // A voice-id buffer as the vendor library left it: text up to its zero, within its size.
 void voice_id_out(Crossing& c, const char* voice_id) {
-  if (!c.on()) return;
-  std::string& to = c.out("voice_id");
-  if (voice_id == nullptr) {
-    to += "null";
-  } else {
-    corvane::trace::append_field(to, voice_id, sdk::kVoiceIdBufferSize);
-  }
+  c.add([&] {
+    std::string& to = c.out("voice_id");
+    if (voice_id == nullptr) {
+      to += "null";
+    } else {
+      corvane::trace::append_field(to, voice_id, sdk::kVoiceIdBufferSize);
+    }
+  });
 }
 
 std::int32_t done(Crossing& c, std::int32_t result) {
@@ -53,11 +54,11 @@ QUORIN_API std::int32_t device_set_log_func(sdk::device_log_func func, std::int3
 QUORIN_API std::int32_t device_init(sdk::_device_info* info, sdk::_device_notify* notify,
                                     sdk::_device_init_path* path) {
   Crossing c(kCall, "device_init");
-  if (c.on()) {
+  c.add([&] {
     corvane::trace::append_device_info(c.arg("info"), info);
     corvane::trace::append_notify(c.arg("notify"), notify);
     corvane::trace::append_init_path(c.arg("path"), path);
-  }
+  });
   sdk::_device_notify ours{};
   if (notify != nullptr) ours = corvane::trace::wrap_notify(*notify);
   return done(c, real().device_init(info, notify != nullptr ? &ours : nullptr, path));
@@ -75,7 +76,7 @@ QUORIN_API std::int32_t device_get_sdk_version(std::uint32_t* major, std::uint32
                                                std::uint32_t* patch, std::uint32_t* build) {
   Crossing c(kCall, "device_get_sdk_version");
   const std::int32_t result = real().device_get_sdk_version(major, minor, patch, build);
-  if (c.on()) {
+  c.add([&] {
     const char* names[4] = {"major", "minor", "patch", "build"};
     const std::uint32_t* values[4] = {major, minor, patch, build};
     for (int i = 0; i < 4; ++i) {
@@ -86,14 +87,14 @@ QUORIN_API std::int32_t device_get_sdk_version(std::uint32_t* major, std::uint32
         corvane::trace::append_unsigned(to, *values[i]);
       }
     }
-  }
+  });
   return done(c, result);
 }
 
 QUORIN_API std::uint64_t device_get_uin() {
   Crossing c(kCall, "device_get_uin");
   const std::uint64_t uin = real().device_get_uin();
-  if (c.on()) corvane::trace::append_unsigned(c.result(), uin);
+  c.add([&] { corvane::trace::append_unsigned(c.result(), uin); });
   c.finish();
   return uin;
 }
@@ -107,7 +108,7 @@ QUORIN_API std::int32_t device_get_device_profile(sdk::_device_profile* profile)
   Crossing c(kCall, "device_get_device_profile");
   c.bool_arg("profile", profile != nullptr);
   const std::int32_t result = real().device_get_device_profile(profile);
-  if (c.on()) corvane::trace::append_profile(c.out("profile"), profile);
+  c.add([&] { corvane::trace::append_profile(c.out("profile"), profile); });
   return done(c, result);
 }
 
@@ -122,21 +123,22 @@ QUORIN_API std::int32_t device_get_binder_list(sdk::_device_binder_info* binders
   Crossing c(kCall, "device_get_binder_list");
   c.bool_arg("binders", binders != nullptr);
   const std::int32_t capacity = count != nullptr ? *count : 0;
-  if (c.on()) {
+  c.add([&] {
     if (count == nullptr) {
       c.arg("count") += "null";
     } else {
       c.int_arg("count", capacity);
     }
-  }
+  });
   const std::int32_t result = real().device_get_binder_list(binders, count);
-  if (c.on() && count != nullptr) {
+  c.add([&] {
+    if (count == nullptr) return;
     corvane::trace::append_integer(c.out("count"), *count);
     // The records written: as many as the count says, and never beyond the array.
     if (result == 0 && binders != nullptr) {
       corvane::trace::append_binders(c.out("binders"), binders, std::min(*count, capacity));
     }
-  }
+  });
   return done(c, result);
 }
 
@@ -168,10 +170,10 @@ QUORIN_API std::int32_t device_update_binder_alias(const char* user_name, const 
 QUORIN_API std::int32_t quorin_service_start(sdk::_quorin_callback* callback,
                                              sdk::_quorin_notify* notify) {
   Crossing c(kCall, "quorin_service_start");
-  if (c.on()) {
+  c.add([&] {
     corvane::trace::append_service(c.arg("callback"), callback);
     corvane::trace::append_service_notify(c.arg("notify"), notify);
-  }
+  });
   sdk::_quorin_callback ours{};
   if (callback != nullptr) ours = corvane::trace::wrap_service(*callback);
   return done(c, real().quorin_service_start(callback != nullptr ? &ours : nullptr, notify));
@@ -185,7 +187,7 @@ QUORIN_API std::int32_t quorin_request(char* voice_id, sdk::_quorin_chat_type ty
   c.int_arg("type", type);
   c.bytes_arg("data", data, len);
   c.uint_arg("len", len);
-  if (c.on()) corvane::trace::append_context(c.arg("context"), context);
+  c.add([&] { corvane::trace::append_context(c.arg("context"), context); });
   const std::int32_t result = real().quorin_request(voice_id, type, data, len, context);
   voice_id_out(c, voice_id);
   return done(c, result);
@@ -199,7 +201,7 @@ QUORIN_API std::int32_t quorin_request_cancel(const char* voice_id) {
 
 QUORIN_API std::int32_t quorin_report_state(sdk::_quorin_param_state* state) {
   Crossing c(kCall, "quorin_report_state");
-  if (c.on()) corvane::trace::append_state(c.arg("state"), state);
+  c.add([&] { corvane::trace::append_state(c.arg("state"), state); });
   return done(c, real().quorin_report_state(state));
 }
 
@@ -222,7 +224,7 @@ QUORIN_API std::int32_t quorin_set_wordslist(sdk::enum_quorin_words_type type,
                                              const char* const* words, std::int32_t count) {
   Crossing c(kCall, "quorin_set_wordslist");
   c.int_arg("type", type);
-  if (c.on()) corvane::trace::append_text_list(c.arg("words"), words, count);
+  c.add([&] { corvane::trace::append_text_list(c.arg("words"), words, count); });
   c.int_arg("count", count);
   return done(c, real().quorin_set_wordslist(type, words, count));
 }
@@ -233,7 +235,7 @@ QUORIN_API std::int32_t quorin_upload_data(char* voice_id, sdk::enum_quorin_uplo
   Crossing c(kCall, "quorin_upload_data");
   c.bool_arg("voice_id", voice_id != nullptr);
   c.int_arg("type", type);
-  if (c.on()) corvane::trace::append_text_list(c.arg("data"), data, count);
+  c.add([&] { corvane::trace::append_text_list(c.arg("data"), data, count); });
   c.int_arg("count", count);
   c.bool_arg("callback", callback != nullptr);
   const std::int32_t result =
@@ -259,9 +261,9 @@ QUORIN_API sdk::quorin_decoder_handle quorin_decoder_create(const char* key, std
   c.bytes_arg("key", key, key_len > 0 ? static_cast<std::size_t>(key_len) : 0);
   c.int_arg("key_len", key_len);
   const sdk::quorin_decoder_handle handle = real().quorin_decoder_create(key, key_len);
-  if (Tracer* tracer = Tracer::get(); tracer != nullptr && c.on()) {
+  if (Tracer* tracer = Tracer::get()) {
     // Handles are numbered, as their addresses differ from run to run.
-    corvane::trace::append_unsigned(c.result(), tracer->add_handle(handle));
+    c.add([&] { corvane::trace::append_unsigned(c.result(), tracer->add_handle(handle)); });
   }
   c.finish();
   return handle;
@@ -270,8 +272,8 @@ QUORIN_API sdk::quorin_decoder_handle quorin_decoder_create(const char* key, std
 QUORIN_API void quorin_decoder_decode(sdk::quorin_decoder_handle handle, char* buffer,
                                       std::uint64_t len, std::uint64_t offset) {
   Crossing c(kCall, "quorin_decoder_decode");
-  if (Tracer* tracer = Tracer::get(); tracer != nullptr && c.on()) {
-    c.uint_arg("handle", tracer->handle(handle));
+  if (Tracer* tracer = Tracer::get()) {
+    c.add([&] { c.uint_arg("handle", tracer->handle(handle)); });
   }
   c.bool_arg("buffer", buffer != nullptr);
   c.uint_arg("len", len);
@@ -283,9 +285,9 @@ QUORIN_API void quorin_decoder_decode(sdk::quorin_decoder_handle handle, char* b
 QUORIN_API void quorin_decoder_destroy(sdk::quorin_decoder_handle handle) {
   Crossing c(kCall, "quorin_decoder_destroy");
   Tracer* tracer = Tracer::get();
-  if (tracer != nullptr && c.on()) c.uint_arg("handle", tracer->handle(handle));
+  if (tracer != nullptr) c.add([&] { c.uint_arg("handle", tracer->handle(handle)); });
   real().quorin_decoder_destroy(handle);
-  if (tracer != nullptr && handle != nullptr) tracer->remove_handle(handle);
+  if (tracer != nullptr && handle != nullptr) c.add([&] { tracer->remove_handle(handle); });
   c.finish();
 }
 
