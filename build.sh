@@ -68,6 +68,7 @@ cmd_test() {
   echo "== mingw (the Windows build; its tests run under Wine)"
   build_preset mingw
   ctest --preset mingw --label-exclude differential
+  check_trace_replay_windows
   echo "== text differential: the Windows build under Wine against the native build (dev)"
   ctest --preset mingw --label-regex differential
   grep -h '^textdiff: .*compared' build/mingw/Testing/Temporary/LastTest.log || true
@@ -117,6 +118,33 @@ check_trace_replay() {
     { grep '^replay' "$dir/replayed.out"; echo "the replay diverged" >&2; return 1; }
   grep '^replay: ' "$dir/replayed.out"
   "$tool" compare "$dir/first.jsonl" "$dir/replayed.jsonl"
+}
+
+# The same for the Windows build under Wine: the demo beside corvane.dll and the tracing
+# quorinSDK.dll, which loads the stand-in's quorinSDK.dll from the demo's folder; the trace
+# tools are the Windows build's too.
+check_trace_replay_windows() {
+  echo "== trace and replay of the demo session (mingw, under Wine)"
+  local dir="build/mingw/trace-check" wine=cmake/wine-run.sh
+  local z="Z:$PWD/build/mingw/trace-check" tool="build/mingw/trace/corvane-trace.exe"
+  rm -rf "$dir" && mkdir -p "$dir/bin"
+  cp build/mingw/demo/corvane-demo.exe build/mingw/demo/corvane.dll \
+    build/mingw/trace/lib/quorinSDK.dll "$dir/bin/"
+  local library="Z:$PWD/build/mingw/demo/quorinSDK.dll"
+  QUORIN_TRACE_LIBRARY="$library" QUORIN_TRACE_FILE="$z/first.jsonl" \
+    "$wine" "$dir/bin/corvane-demo.exe" --folder "$z/device" >"$dir/first.out" 2>&1 ||
+    { cat "$dir/first.out"; echo "the recorded demo run failed" >&2; return 1; }
+  "$wine" "$tool" timeline "$z/first.jsonl" >"$dir/timeline.json"
+  "$wine" "$tool" check "$z/first.jsonl" "$z/timeline.json"
+  QUORIN_SIM_REPLAY="$z/first.jsonl" QUORIN_TRACE_LIBRARY="$library" \
+    QUORIN_TRACE_FILE="$z/replayed.jsonl" \
+    "$wine" "$dir/bin/corvane-demo.exe" --folder "$z/device" >"$dir/replayed.out" 2>&1 ||
+    { cat "$dir/replayed.out"; echo "the replayed demo run failed" >&2; return 1; }
+  grep -h 'steps passed' "$dir/first.out" "$dir/replayed.out"
+  grep -q '^replay: 0 divergences, 0 recorded calls not made' "$dir/replayed.out" ||
+    { grep '^replay' "$dir/replayed.out"; echo "the replay diverged" >&2; return 1; }
+  grep '^replay: ' "$dir/replayed.out"
+  "$wine" "$tool" compare "$z/first.jsonl" "$z/replayed.jsonl"
 }
 
 cmd_demo() {
