@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/replay_callbacks.h"
 #include "sim/scheduler.h"
 #include "sim/text.h"
 #include "trace/records.h"
@@ -23,17 +24,9 @@
 namespace corvane::sim {
 
 namespace sdk = corvane::sdk;
+using corvane::trace::number_of;
 using corvane::trace::Record;
 using corvane::trace::Value;
-
-// The host's functions, as the host handed them over during the replay.
-struct Hosts {
-  sdk::device_log_func log = nullptr;
-  sdk::_device_notify notify{};
-  sdk::_quorin_callback service{};
-  sdk::quorin_upload_result_func upload = nullptr;
-  sdk::quorin_cmd_result_func cmd = nullptr;
-};
 
 struct Replay::Session {
   corvane::trace::Trace trace;
@@ -41,7 +34,7 @@ struct Replay::Session {
   std::map<std::size_t, std::vector<std::size_t>> callbacks;  // by the call they follow
 
   std::mutex mutex;
-  Hosts hosts;
+  HostFunctions hosts;
   std::shared_ptr<Scheduler> scheduler;
   std::map<std::uint32_t, Scheduler::Clock::time_point> strand_due;
   int pending = 0;
@@ -53,84 +46,6 @@ struct Replay::Session {
 namespace {
 
 std::string text(const Value& v) { return corvane::trace::text_value(v).value_or(""); }
-
-template <class T>
-T number(const Value& v) {
-  if constexpr (std::is_signed_v<T>) {
-    return static_cast<T>(v.as_int());
-  } else {
-    return static_cast<T>(v.as_uint());
-  }
-}
-
-// Calls the host's function for one recorded callback, with its recorded values.
-void play(const Record& r, const Hosts& h) {
-  const Value& a = r.args;
-  corvane::trace::Storage s;
-  const std::string& n = r.name;
-  if (n == "log_func") {
-    if (h.log != nullptr) {
-      h.log(number<std::int32_t>(a["level"]), s.text(a["tag"]), s.text(a["filename"]),
-            number<std::int32_t>(a["line"]), s.text(a["funcname"]), s.text(a["data"]));
-    }
-  } else if (n == "on_net_status_changed") {
-    if (h.notify.on_net_status_changed)
-      h.notify.on_net_status_changed(number<std::int32_t>(a["status"]));
-  } else if (n == "on_login_complete") {
-    if (h.notify.on_login_complete)
-      h.notify.on_login_complete(number<std::int32_t>(a["error_code"]));
-  } else if (n == "on_logout_complete") {
-    if (h.notify.on_logout_complete)
-      h.notify.on_logout_complete(number<std::int32_t>(a["error_code"]));
-  } else if (n == "on_nickname_update") {
-    if (h.notify.on_nickname_update) {
-      h.notify.on_nickname_update(number<std::int32_t>(a["error_code"]), s.text(a["nickname"]),
-                                  number<std::int32_t>(a["nickname_length"]));
-    }
-  } else if (n == "on_avatar_update") {
-    if (h.notify.on_avatar_update) {
-      h.notify.on_avatar_update(number<std::int32_t>(a["error_code"]), s.text(a["avatar_url"]),
-                                number<std::int32_t>(a["url_length"]));
-    }
-  } else if (n == "on_binder_list_change") {
-    if (h.notify.on_binder_list_change) {
-      const auto list = corvane::trace::binders_from(a["p_binder_list"]);
-      h.notify.on_binder_list_change(number<std::int32_t>(a["error_code"]),
-                                     a["p_binder_list"].is_null() ? nullptr : list.data(),
-                                     number<std::int32_t>(a["n_count"]));
-    }
-  } else if (n == "on_binder_verify") {
-    if (h.notify.on_binder_verify)
-      h.notify.on_binder_verify(corvane::trace::binder_from(a["info"]));
-  } else if (n == "on_qr_code_refresh") {
-    if (h.notify.on_qr_code_refresh) {
-      h.notify.on_qr_code_refresh(number<std::int32_t>(a["err_code"]), s.text(a["qr_code_path"]),
-                                  number<std::uint32_t>(a["expire_time"]),
-                                  number<std::uint32_t>(a["expire_in"]));
-    }
-  } else if (n == "on_request_callback") {
-    if (h.service.on_request_callback) {
-      std::unique_ptr<corvane::trace::ResponseRecord> response;
-      if (!a["state_info"].is_null()) {
-        response = std::make_unique<corvane::trace::ResponseRecord>(a["state_info"]);
-      }
-      h.service.on_request_callback(
-          s.text(a["voice_id"]), static_cast<sdk::_quorin_event>(a["event"].as_int()),
-          response ? reinterpret_cast<const char*>(&response->record()) : nullptr,
-          s.text(a["extend_info"]), number<std::uint32_t>(a["extend_info_len"]));
-    }
-  } else if (n == "on_net_delay_callback") {
-    if (h.service.on_net_delay_callback) {
-      h.service.on_net_delay_callback(s.text(a["voice_id"]), number<std::uint64_t>(a["time"]));
-    }
-  } else if (n == "upload_result") {
-    if (h.upload) h.upload(s.text(a["voice_id"]), number<std::int32_t>(a["result"]));
-  } else if (n == "cmd_result") {
-    if (h.cmd) {
-      h.cmd(s.text(a["voice_id"]), number<std::int32_t>(a["quorin_err_code"]), s.text(a["json"]));
-    }
-  }
-}
 
 Replay::Session* load(const char* path) {
   auto session = std::make_unique<Replay::Session>();
@@ -208,12 +123,12 @@ void play_after(Replay::Session& s, const Record& call, Scheduler::Clock::time_p
     const Record& cb = s.trace.records[i];
     const bool inside = cb.thread == call.thread && cb.ts_ns < call.ts_ns + call.dur_ns;
     if (inside) {
-      Hosts hosts;
+      HostFunctions hosts;
       {
         std::lock_guard<std::mutex> hold(s.mutex);
         hosts = s.hosts;
       }
-      play(cb, hosts);
+      play_callback(cb, hosts);
       continue;
     }
     std::lock_guard<std::mutex> hold(s.mutex);
@@ -225,12 +140,12 @@ void play_after(Replay::Session& s, const Record& call, Scheduler::Clock::time_p
     ++s.pending;
     Replay::Session* session = &s;
     const bool posted = s.scheduler->post_at(cb.thread, due, [session, &cb] {
-      Hosts hosts;
+      HostFunctions hosts;
       {
         std::lock_guard<std::mutex> lock(session->mutex);
         hosts = session->hosts;
       }
-      play(cb, hosts);
+      play_callback(cb, hosts);
       std::lock_guard<std::mutex> lock(session->mutex);
       if (--session->pending == 0) session->idle.notify_all();
     });
@@ -298,7 +213,7 @@ std::optional<std::int32_t> Replay::sdk_version(std::uint32_t* major, std::uint3
   std::uint32_t* out[4] = {major, minor, patch, build};
   const char* names[4] = {"major", "minor", "patch", "build"};
   for (int i = 0; i < 4; ++i) {
-    if (out[i] != nullptr) *out[i] = number<std::uint32_t>(r->out[names[i]]);
+    if (out[i] != nullptr) *out[i] = number_of<std::uint32_t>(r->out[names[i]]);
   }
   return code(*r);
 }
@@ -323,7 +238,7 @@ std::optional<std::int32_t> Replay::binder_list(sdk::_device_binder_info* out,
   const Record* r = replayed(*session_, "device_get_binder_list");
   if (r == nullptr) return std::nullopt;
   const std::int32_t capacity = count != nullptr ? *count : 0;
-  if (count != nullptr && r->out.has("count")) *count = number<std::int32_t>(r->out["count"]);
+  if (count != nullptr && r->out.has("count")) *count = number_of<std::int32_t>(r->out["count"]);
   if (out != nullptr) {
     const auto list = corvane::trace::binders_from(r->out["binders"]);
     for (std::size_t i = 0; i < list.size() && i < static_cast<std::size_t>(capacity); ++i) {

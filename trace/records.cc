@@ -337,15 +337,6 @@ void copy_field(char (&out)[N], const Value& v) {
   out[n] = '\0';
 }
 
-template <class T>
-T as(const Value& v) {
-  if constexpr (std::is_signed_v<T> || std::is_enum_v<T>) {
-    return static_cast<T>(v.as_int());
-  } else {
-    return static_cast<T>(v.as_uint());
-  }
-}
-
 }  // namespace
 
 std::optional<std::string> text_value(const Value& v) {
@@ -373,8 +364,8 @@ sdk::_device_binder_info binder_from(const Value& v) {
   copy_field(b.user_name, v["user_name"]);
   copy_field(b.nick_name, v["nick_name"]);
   copy_field(b.head_url, v["head_url"]);
-  b.gender = as<std::int32_t>(v["gender"]);
-  b.type = as<std::int32_t>(v["type"]);
+  b.gender = number_of<std::int32_t>(v["gender"]);
+  b.type = number_of<std::int32_t>(v["type"]);
   return b;
 }
 
@@ -397,22 +388,22 @@ sdk::_quorin_param_skill skill_from(const Value& v, Storage& storage) {
   sdk::_quorin_param_skill s{};
   s.name = storage.text(v["name"]);
   s.id = storage.text(v["id"]);
-  s.type = as<std::int32_t>(v["type"]);
+  s.type = number_of<std::int32_t>(v["type"]);
   return s;
 }
 
 sdk::_quorin_param_context context_from(const Value& v, Storage& storage) {
   sdk::_quorin_param_context c{};
   c.id = storage.text(v["id"]);
-  c.speak_timeout = as<std::uint32_t>(v["speak_timeout"]);
-  c.silent_timeout = as<std::uint32_t>(v["silent_timeout"]);
-  c.voice_request_begin = as<std::uint8_t>(v["voice_request_begin"]);
-  c.voice_request_end = as<std::uint8_t>(v["voice_request_end"]);
-  c.wakeup_profile = as<sdk::_quorin_wakeup_profile>(v["wakeup_profile"]);
-  c.wakeup_type = as<sdk::_quorin_wakeup_type>(v["wakeup_type"]);
+  c.speak_timeout = number_of<std::uint32_t>(v["speak_timeout"]);
+  c.silent_timeout = number_of<std::uint32_t>(v["silent_timeout"]);
+  c.voice_request_begin = number_of<std::uint8_t>(v["voice_request_begin"]);
+  c.voice_request_end = number_of<std::uint8_t>(v["voice_request_end"]);
+  c.wakeup_profile = number_of<sdk::_quorin_wakeup_profile>(v["wakeup_profile"]);
+  c.wakeup_type = number_of<sdk::_quorin_wakeup_type>(v["wakeup_type"]);
   c.wakeup_word = storage.text(v["wakeup_word"]);
-  c.request_param = as<std::uint64_t>(v["request_param"]);
-  c.local_tts_version = as<std::int32_t>(v["local_tts_version"]);
+  c.request_param = number_of<std::uint64_t>(v["request_param"]);
+  c.local_tts_version = number_of<std::int32_t>(v["local_tts_version"]);
   c.skill_info = skill_from(v["skill_info"], storage);
   return c;
 }
@@ -423,11 +414,11 @@ ResponseRecord::ResponseRecord(const Value& v) {
     auto& list = resources_.emplace_back();
     for (const Value& r : g["resources"].items()) {
       sdk::_quorin_param_resource res{};
-      res.format = as<sdk::_quorin_resource_format>(r["format"]);
+      res.format = number_of<sdk::_quorin_resource_format>(r["format"]);
       res.id = storage_.text(r["id"]);
       res.content = storage_.text(r["content"]);
-      res.play_count = as<std::int32_t>(r["play_count"]);
-      res.offset = as<std::uint64_t>(r["offset"]);
+      res.play_count = number_of<std::int32_t>(r["play_count"]);
+      res.offset = number_of<std::uint64_t>(r["offset"]);
       res.extend_buffer = storage_.text(r["extend_buffer"]);
       list.push_back(res);
     }
@@ -436,32 +427,32 @@ ResponseRecord::ResponseRecord(const Value& v) {
     sdk::_quorin_param_res_group group{};
     const Value& resources = groups.items()[g]["resources"];
     group.resources = resources.is_null() ? nullptr : resources_[g].data();
-    group.resources_size = as<std::uint32_t>(groups.items()[g]["resources_size"]);
+    group.resources_size = number_of<std::uint32_t>(groups.items()[g]["resources_size"]);
     groups_.push_back(group);
   }
   sdk::_quorin_param_response& r = record_;
   r.skill_info = skill_from(v["skill_info"], storage_);
   r.last_skill_info = skill_from(v["last_skill_info"], storage_);
-  r.error_code = as<std::int32_t>(v["error_code"]);
+  r.error_code = number_of<std::int32_t>(v["error_code"]);
   copy_field(r.voice_id, v["voice_id"]);
   r.context = context_from(v["context"], storage_);
   r.request_text = storage_.text(v["request_text"]);
-  r.response_type = as<sdk::_quorin_response_type>(v["response_type"]);
+  r.response_type = number_of<sdk::_quorin_response_type>(v["response_type"]);
   r.response_data = storage_.text(v["response_data"]);
   r.intent_info = storage_.text(v["intent_info"]);
-  r.resource_groups_size = as<std::uint32_t>(v["resource_groups_size"]);
+  r.resource_groups_size = number_of<std::uint32_t>(v["resource_groups_size"]);
   r.resource_groups = groups.is_null() ? nullptr : groups_.data();
-  r.has_more_playlist = as<std::uint8_t>(v["has_more_playlist"]);
-  r.has_history_playlist = as<std::uint8_t>(v["has_history_playlist"]);
-  r.is_recovery = as<std::uint8_t>(v["is_recovery"]);
-  r.is_notify = as<std::uint8_t>(v["is_notify"]);
-  r.wakeup_flag = as<sdk::_quorin_wakeup_flag>(v["wakeup_flag"]);
-  r.play_behavior = as<sdk::_quorin_playlist_action>(v["play_behavior"]);
-  r.resource_list_type = as<std::int32_t>(v["resource_list_type"]);
+  r.has_more_playlist = number_of<std::uint8_t>(v["has_more_playlist"]);
+  r.has_history_playlist = number_of<std::uint8_t>(v["has_history_playlist"]);
+  r.is_recovery = number_of<std::uint8_t>(v["is_recovery"]);
+  r.is_notify = number_of<std::uint8_t>(v["is_notify"]);
+  r.wakeup_flag = number_of<sdk::_quorin_wakeup_flag>(v["wakeup_flag"]);
+  r.play_behavior = number_of<sdk::_quorin_playlist_action>(v["play_behavior"]);
+  r.resource_list_type = number_of<std::int32_t>(v["resource_list_type"]);
   r.rsp_text = storage_.text(v["rsp_text"]);
-  r.control_id = as<std::uint32_t>(v["control_id"]);
+  r.control_id = number_of<std::uint32_t>(v["control_id"]);
   r.control_value = storage_.text(v["control_value"]);
-  r.has_more_playlist_up = as<std::uint8_t>(v["has_more_playlist_up"]);
+  r.has_more_playlist_up = number_of<std::uint8_t>(v["has_more_playlist_up"]);
 }
 
 }  // namespace corvane::trace

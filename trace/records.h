@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "corvane/sdk/quorin_sdk.h"
@@ -68,6 +69,16 @@ void append_text_list(std::string& out, const char* const* items, std::int32_t c
 
 // JSON to native. A text value: nullopt for null, else its bytes.
 std::optional<std::string> text_value(const Value& v);
+
+// A number as the native integer or enumeration type T (0 when it is no number).
+template <class T>
+T number_of(const Value& v) {
+  if constexpr (std::is_signed_v<T> || std::is_enum_v<T>) {
+    return static_cast<T>(v.as_int());
+  } else {
+    return static_cast<T>(v.as_uint());
+  }
+}
 
 // Keeps the texts and arrays that a rebuilt record points into.
 class Storage {
