@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The one entry point: ./build.sh test | demo | demo-windows | bench
+# The one entry point: ./build.sh test | package | demo | demo-windows | bench
 #   test          install what is missing, then build and run every test build: the native
 #                 ones (dev, asan, tsan), then the Windows build (mingw, cross-built with
 #                 MinGW-w64) with its tests under Wine, then the text differential comparison
 #                 between the Windows build and the native one
+#   package       build the release package, install it into build/release-install and
+#                 check it as host projects use it (also a step of test)
 #   demo          install what is missing, build, run the demo session on the stand-in
 #   demo-windows  the same session built for Windows, run under Wine on quorinSDK.dll
 #   bench         build the release benchmark suite and run it
@@ -74,16 +76,26 @@ cmd_test() {
   grep -h '^textdiff: .*compared' build/mingw/Testing/Temporary/LastTest.log || true
 }
 
-# Installs the dev build into build/dev-install, then builds and runs the example host
-# project against that package the way a host project uses it: find_package(corvane CONFIG).
+# The installed package, checked the way host projects use it: the release build installed
+# (stripped) into build/release-install, its soname and version header, every public header,
+# and the example host project (examples/consumer) built and run through find_package,
+# through pkg-config (with CMake and with a plain compiler command) and as a subproject.
 check_installed_package() {
-  echo "== installed package"
-  rm -rf build/dev-install build/consumer
-  cmake --install build/dev --prefix build/dev-install >/dev/null
-  cmake -S examples/consumer -B build/consumer -G Ninja -DCONSUMER_WERROR=ON \
-    -DCMAKE_PREFIX_PATH="$PWD/build/dev-install" >/dev/null
-  cmake --build build/consumer
-  ./build/consumer/corvane_consumer
+  echo "== installed package (release)"
+  build_preset release
+  local prefix="$PWD/build/release-install"
+  rm -rf "$prefix" build/consumer-*
+  cmake --install build/release --prefix "$prefix" --strip >/dev/null
+  export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+  check_version "$prefix"
+  check_public_headers "$prefix"
+  # No C++ level of its own, then one below corvane's: the package lifts it to corvane's.
+  consumer_with_cmake find_package -DCMAKE_PREFIX_PATH="$prefix"
+  consumer_with_cmake find_package-cxx17 -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_STANDARD=17
+  consumer_with_cmake pkg-config -DCONSUMER_PACKAGE=pkg-config -DCMAKE_PREFIX_PATH="$prefix"
+  consumer_with_pkg_config
+  consumer_below_language_level
+  consumer_as_subproject
 }
 
 # Runs the demo of build $1 with its session recorded into $2 (a JSON Lines trace) by the
@@ -147,6 +159,103 @@ check_trace_replay_windows() {
   "$wine" "$tool" compare "$z/first.jsonl" "$z/replayed.jsonl"
 }
 
+package_failure() {
+  echo "installed package: $*" >&2
+  exit 1
+}
+
+# The soname carries the version's first two numbers while it is 0.x (the first alone from
+# 1.0 on), and corvane/version.h says what pkg-config and the CMake package say.
+check_version() {
+  local version major minor patch soname expected
+  version=$(pkg-config --modversion corvane)
+  IFS=. read -r major minor patch <<<"$version"
+  expected=libcorvane.so.$major
+  ((major)) || expected=$expected.$minor
+  soname=$(readelf -d "$1/lib/libcorvane.so" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
+  [ "$soname" = "$expected" ] || package_failure "soname '$soname', expected '$expected'"
+  grep -q "PACKAGE_VERSION \"$version\"" "$1/lib/cmake/corvane/corvaneConfigVersion.cmake" ||
+    package_failure "the CMake package's version is not $version"
+  printf '%s\n' '#include <string_view>' '#include "corvane/version.h"' \
+    "static_assert(CORVANE_VERSION_MAJOR == $major && CORVANE_VERSION_MINOR == $minor);" \
+    "static_assert(CORVANE_VERSION_PATCH == $patch);" \
+    "static_assert(CORVANE_VERSION == $((major * 10000 + minor * 100 + patch)));" \
+    "static_assert(std::string_view(CORVANE_VERSION_STRING) == \"$version\");" |
+    g++ -std=c++20 -fsyntax-only -I"$1/include" -x c++ - ||
+    package_failure "corvane/version.h does not say $version"
+  echo "soname $soname, version $version"
+}
+
+# Each installed header compiles on its own at C++20 with the consumer's warnings; below
+# C++20 it compiles too, or its first error is corvane's message about the language level.
+check_public_headers() {
+  local header errors
+  for header in $(cd "$1/include" && find corvane -name '*.h' | sort); do
+    echo "#include \"$header\"" | g++ -std=c++20 -Wall -Wextra -Wpedantic -Wshadow -Wconversion \
+      -Wno-sign-conversion -Werror -fsyntax-only -I"$1/include" -x c++ - ||
+      package_failure "$header does not compile on its own"
+    if ! errors=$(echo "#include \"$header\"" |
+                  g++ -std=c++17 -fsyntax-only -I"$1/include" -x c++ - 2>&1); then
+      grep -m1 'error' <<<"$errors" | grep -q 'corvane needs C++20' ||
+        package_failure "$header below C++20 fails without the language-level message"
+    fi
+  done
+  echo "public headers: each compiles on its own"
+}
+
+# Configures, builds and runs examples/consumer in build/consumer-<name>.
+consumer_with_cmake() {
+  local dir=build/consumer-$1
+  shift
+  cmake -S examples/consumer -B "$dir" -G Ninja --no-warn-unused-cli -DCONSUMER_WERROR=ON "$@" \
+    >/dev/null
+  nice cmake --build "$dir" -j6 >/dev/null
+  "$dir/corvane_consumer"
+  readelf -d "$dir/corvane_consumer" | grep -q 'NEEDED.*\[libcorvane\.so\.[0-9.]*\]' ||
+    package_failure "$dir/corvane_consumer does not load corvane by its soname"
+  echo "consumer (${dir#build/consumer-}): built and ran"
+}
+
+# A plain compiler command from pkg-config's flags; the run path finds corvane in the prefix.
+consumer_with_pkg_config() {
+  local dir=build/consumer-plain
+  mkdir -p "$dir"
+  # shellcheck disable=SC2046  # pkg-config's output is a list of arguments
+  g++ $(pkg-config --cflags corvane) -Wall -Wextra -Wpedantic -Wshadow -Wconversion \
+    -Wno-sign-conversion -Werror examples/consumer/main.cc -o "$dir/corvane_consumer" \
+    $(pkg-config --libs corvane) -Wl,-rpath,"$(pkg-config --variable=libdir corvane)"
+  "$dir/corvane_consumer"
+  echo "consumer (pkg-config, plain compiler command): built and ran"
+}
+
+# Expected to fail: a host compiled at C++17 after pkg-config's flags stops with the message.
+consumer_below_language_level() {
+  local errors
+  # shellcheck disable=SC2046
+  if errors=$(g++ $(pkg-config --cflags corvane) -std=c++17 -fsyntax-only \
+                  examples/consumer/main.cc 2>&1); then
+    package_failure "a host compiled at C++17 built; it should stop at the language-level check"
+  fi
+  grep -m1 'error' <<<"$errors" | grep -q 'corvane needs C++20' ||
+    package_failure "a host compiled at C++17 failed without the language-level message:
+$errors"
+  echo "consumer below C++20: stopped with \"corvane needs C++20\", as expected"
+}
+
+# corvane as a part of the host project (add_subdirectory): no GoogleTest (a lookup would
+# fail), and no program of corvane's built, only the library and the stand-in it links.
+consumer_as_subproject() {
+  consumer_with_cmake subproject -DCONSUMER_PACKAGE=source -DCORVANE_SOURCE_DIR="$PWD" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+  local programs
+  programs=$(find build/consumer-subproject -path '*/CMakeFiles' -prune -o -type f -perm -u+x \
+               ! -name '*.so*' -printf '%P\n')
+  [ "$programs" = corvane_consumer ] ||
+    package_failure "the subproject build made programs of corvane's: $programs"
+}
+
+# Builds only the demo and the stand-in it loads; the build's own lines are shown only when
+# it fails, so the session is the first thing on the screen.
 cmd_demo() {
   local trace=""
   if [ "${1:-}" = --trace ]; then
@@ -155,8 +264,15 @@ cmd_demo() {
     shift 2
   fi
   ensure_packages "${native_packages[@]}"
-  build_preset dev
-  require_demo build/dev/demo/corvane-demo
+  echo "building corvane-demo (preset dev) ..."
+  cmake --preset dev >/dev/null
+  local log=build/dev/demo-build.log targets=(corvane-demo)
+  [ -z "$trace" ] || targets+=(quorin_trace corvane-trace)
+  if ! cmake --build --preset dev -j "$(nproc)" --target "${targets[@]}" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "building corvane-demo failed (the lines above are in $log)" >&2
+    exit 1
+  fi
   if [ -z "$trace" ]; then
     ./build/dev/demo/corvane-demo "$@"
     return
@@ -188,8 +304,9 @@ cmd_bench() {
 
 case "${1:-}" in
   test) shift; cmd_test "$@" ;;
+  package) shift; ensure_packages "${native_packages[@]}"; check_installed_package ;;
   demo) shift; cmd_demo "$@" ;;
   demo-windows) shift; cmd_demo_windows "$@" ;;
   bench) shift; cmd_bench "$@" ;;
-  *) echo "usage: $0 test | demo | demo-windows | bench" >&2; exit 2 ;;
+  *) echo "usage: $0 test | package | demo | demo-windows | bench" >&2; exit 2 ;;
 esac

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "demo/utf8.h"
+#include "corvane/host/utf8.h"
 
 namespace corvane::demo {
 
@@ -48,7 +48,7 @@ std::string describe(const QZCA_PARAM_CONTEXT_CS& context) {
 std::string describe(const QZCA_PARAM_RESOURCE_CS& resource) {
   std::string line = name_of(resource.Getformat()) + " " + quoted(resource.Getid()) + " " +
                      quoted(resource.Getcontent());
-  const std::string extend = utf8(resource.Getextend_buffer());
+  const std::string extend = to_utf8(resource.Getextend_buffer());
   if (!extend.empty() && extend != "{}") line += " " + extend;
   return line;
 }
@@ -79,7 +79,7 @@ std::string describe_groups(const QZCA_PARAM_RESPONSE_CS& response, const std::s
 std::string quoted(const String& text) {
   if (text.is_absent()) return "null";
   std::string out = "\"";
-  for (char c : utf8(text)) {
+  for (char c : to_utf8(text)) {
     if (c == '"' || c == '\\') out += '\\';
     if (c == '\n') {
       out += "\\n";
@@ -99,7 +99,7 @@ std::string hidden(const String& text, std::u16string_view secret) {
       out.replace(at, secret.size(), kHidden);
     }
   }
-  return utf8_from_utf16(out);
+  return to_utf8(out);
 }
 
 std::string name_of(QZCA_EVENT_CS event) {
@@ -167,7 +167,7 @@ std::string describe(const QZCA_PARAM_SKILL_CS& skill) {
 std::string describe(const QZ_BINDER_INFO_CS& binder) {
   return quoted(binder.Getuser_name()) + " " + quoted(binder.Getnick_name()) + ", " +
          gender_of(binder.Getgender()) + ", " + binder_type_of(binder.Gettype()) + ", " +
-         utf8(binder.Gethead_url());
+         to_utf8(binder.Gethead_url());
 }
 
 std::string describe(const BinderList& binders, const std::string& indent) {

@@ -11,56 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "demo/command_line.h"
 #include "demo/console.h"
 #include "demo/inbox.h"
 #include "demo/session.h"
-#include "demo/utf8.h"
 #include "demo/watcher.h"
 
 namespace corvane::demo {
 namespace {
-
-constexpr char kUsage[] =
-    "usage: corvane-demo [options]\n"
-    "Runs a whole device session through corvane on the vendor library it is linked with\n"
-    "and prints every host event as it happens.\n"
-    "\n"
-    "  --text TEXT                 also send TEXT as a text request and show the answer\n"
-    "  --decode KEY IN OUT         also decode the protected audio file IN into OUT\n"
-    "  --decode-video KEY IN OUT   also decode the protected video file IN into OUT\n"
-    "  --folder DIR                the device's local folder (kept); default: a fresh\n"
-    "                              temporary folder, removed at the end. It reaches the\n"
-    "                              vendor library in the ANSI code page: on Linux keep it\n"
-    "                              ASCII\n"
-    "  --light-terminal            draw the QR code for a terminal with a light background\n"
-    "  --help                      show this text\n"
-    "\n"
-    "Texts and paths are UTF-8. The exit status is 0 when every step passed.\n";
-
-// What the command line asks for; empty when it is not understood.
-std::optional<Options> parse(const std::vector<std::string>& args, bool& help) {
-  Options options;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const size_t left = args.size() - i - 1;
-    if (a == "--help" || a == "-h") {
-      help = true;
-    } else if (a == "--text" && left >= 1) {
-      options.text = args[++i];
-    } else if ((a == "--decode" || a == "--decode-video") && left >= 3) {
-      options.decodes.push_back({a == "--decode-video", args[i + 1], args[i + 2], args[i + 3]});
-      i += 3;
-    } else if (a == "--folder" && left >= 1) {
-      options.folder = std::filesystem::path(utf16_from_utf8(args[++i]));
-    } else if (a == "--light-terminal") {
-      options.light_terminal = true;
-    } else {
-      std::cerr << "corvane-demo: cannot use " << a << "\n" << kUsage;
-      return std::nullopt;
-    }
-  }
-  return options;
-}
 
 // Long enough for a slow machine or a sanitizer build; a wait ends as soon as its event came.
 std::chrono::milliseconds wait_limit() {
@@ -106,12 +64,18 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
   using namespace corvane::demo;
   prepare_console();
-  bool help = false;
-  const auto options = parse(program_arguments(argc, argv), help);
-  if (!options) return 2;
-  if (help) {
-    std::cout << kUsage;
+  const Parsed parsed = parse_arguments(program_arguments(argc, argv));
+  if (!parsed.error.empty()) {
+    std::cerr << "corvane-demo: " << parsed.error << "\n"
+              << "corvane-demo --help lists the options\n";
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::cout << usage();
     return 0;
   }
-  return run(*options);
+  for (const std::string& warning : parsed.warnings) {
+    std::cerr << "corvane-demo: warning: " << warning << "\n";
+  }
+  return run(parsed.options);
 }

@@ -18,7 +18,7 @@ void put_le(Bytes& out, uint32_t value, int width) {
 }
 
 void put_text(Bytes& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
+  for (char c : text) out.push_back(static_cast<uint8_t>(c));
 }
 
 }  // namespace

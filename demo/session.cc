@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <utility>
 
+#include "corvane/facade/result.h"
+#include "corvane/host/utf8.h"
+#include "demo/command_line.h"
 #include "demo/describe.h"
 #include "demo/qr_view.h"
 #include "demo/samples.h"
-#include "demo/utf8.h"
 
 namespace corvane::demo {
 
@@ -69,7 +71,7 @@ bool is_version_text(const String& text) {
 
 Ref<QZCA_PARAM_CONTEXT_CS> make_context(int number) {
   auto context = std::make_shared<QZCA_PARAM_CONTEXT_CS>();
-  context->Setid(host_string("demo-context-" + std::to_string(number)));
+  context->Setid(from_utf8("demo-context-" + std::to_string(number)));
   context->Setspeak_timeout(5000);
   context->Setsilent_timeout(800);
   context->Setvoice_request_begin(true);
@@ -127,7 +129,8 @@ Session::~Session() {
 const std::u16string& Session::license() {
   static const std::u16string license = [] {
     const char* setting = std::getenv("CORVANE_DEMO_LICENSE");
-    return utf16_from_utf8(setting != nullptr && *setting != '\0' ? setting : kDefaultLicense);
+    return std::u16string(
+        from_utf8(setting != nullptr && *setting != '\0' ? setting : kDefaultLicense).view());
   }();
   return license;
 }
@@ -189,7 +192,7 @@ bool Session::run_step(int number, int count, const Step& step) {
 bool Session::call(Verdict& v, const std::string& text, int32_t result, int32_t expected) {
   console_.print(text + " = " + std::to_string(result));
   return v.expect(result == expected,
-                  text + " gave " + std::to_string(result) + ", not " + std::to_string(expected));
+                  text + " gave " + result_text(result) + ", not " + std::to_string(expected));
 }
 
 template <class Ready>
@@ -372,7 +375,7 @@ std::optional<Session::Turn> Session::converse(Verdict& v, const std::string& te
       sdk_._quorin_request(voice_id, QZCA_CHAT_TYPE_CS::qzca_chat_via_text, raw, length, context);
   const String id = voice_id->Get();
   if (!call(v,
-            "_quorin_request(voice_id, qzca_chat_via_text, " + quoted(host_string(text)) + " (" +
+            "_quorin_request(voice_id, qzca_chat_via_text, " + quoted(from_utf8(text)) + " (" +
                 std::to_string(length) + " bytes), " + std::to_string(length) + ", context " +
                 quoted(context->Getid()) + ")",
             result)) {
@@ -434,7 +437,7 @@ void Session::playlist(Verdict& v) {
 void Session::non_ascii_text(Verdict& v) {
   const auto turn = converse(v, kNonAsciiText);
   if (!turn) return;
-  const String sent = host_string(kNonAsciiText);
+  const String sent = from_utf8(kNonAsciiText);
   for (const auto& response : turn->trace.responses) {
     v.expect(response->Getrequest_text() == sent,
              "the transcript came back as " + quoted(response->Getrequest_text()));
@@ -476,8 +479,8 @@ void Session::state_report(Verdict& v) {
   state->Setplay_id(u"song-102");
   state->Setplay_content(u"https://media.quorin-sim.invalid/song/102.mp3");
   state->Setplay_offset(61000);
-  state->Setresource_name(host_string("Café Lumière"));
-  state->Setperformer(host_string("Élodie"));
+  state->Setresource_name(from_utf8("Café Lumière"));
+  state->Setperformer(from_utf8("Élodie"));
   state->Setcollection(u"Demo Mix");
   state->Setcover_url(u"https://img.quorin-sim.invalid/cover/102.png");
   state->Setvolume(40);
@@ -490,7 +493,7 @@ void Session::state_report(Verdict& v) {
 }
 
 void Session::lists(Verdict& v) {
-  auto words = make_list<String>({u"Alice", host_string("李波"), host_string("Chloé")});
+  auto words = make_list<String>({u"Alice", from_utf8("李波"), from_utf8("Chloé")});
   call(v, "_quorin_set_words_list(qzca_words_contact, [\"Alice\", \"李波\", \"Chloé\"])",
        sdk_._quorin_set_words_list(QZCA_WORDS_TYPE_CS::qzca_words_contact, words));
 
@@ -532,7 +535,7 @@ void Session::decode_sample(Verdict& v, bool video) {
                  " bytes) and its protected copy " + shown(locked_path) +
                  (video ? " (only its first 131072 bytes protected)" : ""));
   v.expect(locked != plain, "protecting changed nothing");
-  const String k = host_string(key);
+  const String k = from_utf8(key);
   const String in = path_string(locked_path);
   const String out = path_string(out_path);
   const int32_t result =
@@ -553,9 +556,9 @@ void Session::decode_sample(Verdict& v, bool video) {
 }
 
 void Session::decode_own(Verdict& v, const DecodeJob& job) {
-  const String key = host_string(job.key);
-  const String in = host_string(job.in);
-  const String out = host_string(job.out);
+  const String key = from_utf8(job.key);
+  const String in = from_utf8(job.in);
+  const String out = from_utf8(job.out);
   const int32_t result =
       job.video ? sdk_._quorin_decode_video(key, in, out) : sdk_._quorin_decode(key, in, out);
   if (!call(v,

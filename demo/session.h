@@ -13,24 +13,10 @@
 #include "corvane/facade/class_device_sdk.h"
 #include "demo/console.h"
 #include "demo/inbox.h"
+#include "demo/options.h"
 #include "demo/verdict.h"
 
 namespace corvane::demo {
-
-// A file of the user's own to decode; the texts are UTF-8.
-struct DecodeJob {
-  bool video = false;
-  std::string key;
-  std::string in;
-  std::string out;
-};
-
-struct Options {
-  std::optional<std::string> text;  // UTF-8
-  std::vector<DecodeJob> decodes;
-  std::optional<std::filesystem::path> folder;
-  bool light_terminal = false;
-};
 
 struct Outcome {
   int steps = 0;

@@ -3,8 +3,8 @@
 
 #include <utility>
 
+#include "corvane/host/utf8.h"
 #include "demo/describe.h"
-#include "demo/utf8.h"
 
 namespace corvane::demo {
 

@@ -98,5 +98,65 @@ TEST_F(DecodeTest, PathsWithNonAsciiCharactersAreOpenedAsGiven) {
   EXPECT_TRUE(std::filesystem::exists(folder_.path() / (name + u".plain")));
 }
 
+// Open file descriptors of the process on Linux, -1 elsewhere.
+int open_descriptors() {
+#if defined(__linux__)
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+#else
+  return -1;
+#endif
+}
+
+TEST_F(DecodeTest, AFailedPassLeavesTheInputAsItWasAndNoOutput) {
+  namespace fs = std::filesystem;
+  const fs::path dir = folder_.path();
+  const std::string locked = protect(plain_bytes(300000), "media-key", UINT64_MAX);
+  write(dir / "clip.protected", locked);
+  fs::create_directories(dir / "folder");
+  std::error_code no_symlink, no_hard_link;
+  fs::create_symlink(dir / "clip.protected", dir / "symlink", no_symlink);
+  fs::create_hard_link(dir / "clip.protected", dir / "hardlink", no_hard_link);
+  struct Case {
+    const char* name;
+    fs::path in, out;
+    bool out_remains;  // a folder or device that was there before
+    bool skip;
+  } cases[] = {
+    {"the input as its own output", dir / "clip.protected", dir / "clip.protected", true, false},
+    {"the input through ..", dir / "clip.protected", dir / "folder" / ".." / "clip.protected", true,
+     false},
+    {"the input through a symbolic link", dir / "clip.protected", dir / "symlink", true,
+     static_cast<bool>(no_symlink)},
+    {"the input through a hard link", dir / "clip.protected", dir / "hardlink", true,
+     static_cast<bool>(no_hard_link)},
+    {"a folder as input", dir / "folder", dir / "clip.plain", false, false},
+    {"a folder as output", dir / "clip.protected", dir / "folder", true, false},
+    {"output in a missing folder", dir / "clip.protected", dir / "missing" / "clip.plain", false,
+     false},
+#if defined(_WIN32)
+    {"the input in another case", dir / "clip.protected", dir / "CLIP.Protected", true, false},
+#else
+    {"output on a full device", dir / "clip.protected", "/dev/full", true, false},
+#endif
+  };
+  for (const Case& c : cases) {
+    if (c.skip) continue;
+    for (const bool video : {false, true}) {
+      const int descriptors = open_descriptors();
+      const int32_t result =
+          video ? sdk_._quorin_decode_video(u"media-key", path_string(c.in), path_string(c.out))
+                : sdk_._quorin_decode(u"media-key", path_string(c.in), path_string(c.out));
+      EXPECT_EQ(result, 0) << c.name << (video ? ", video" : "");
+      EXPECT_EQ(open_descriptors(), descriptors) << c.name << (video ? ", video" : "");
+      EXPECT_TRUE(sim::testing::read_file(dir / "clip.protected") == locked) << c.name;
+      EXPECT_EQ(fs::exists(c.out), c.out_remains) << c.name << (video ? ", video" : "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace corvane::e2e

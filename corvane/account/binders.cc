@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "corvane/account/results.h"
 #include "corvane/facade/class_device_sdk.h"
@@ -66,13 +65,13 @@ int32_t ClassDeviceSDK::_device_get_binder_list(const BinderList& binderList) {
   if (result != kBinderArrayTooSmall || count < 0 || count >= kEnlargedLimit) {
     return kVendorFailed;
   }
-  // The vendor library asked for more room but needs none: nothing to fetch.
-  if (count == 0) return 0;
-
+  // A count of 0 still makes the enlarged fetch, with an array of no records: its answer,
+  // not the first one, says whether the list is empty or the fetch failed. new[] gives a
+  // valid pointer for 0 records too, so the vendor library never meets a null array.
   const int32_t capacity = count;
-  std::vector<_device_binder_info> enlarged(static_cast<size_t>(capacity));
-  if (device_get_binder_list(enlarged.data(), &count) != 0) return kVendorFailed;
-  fill_binder_list(binderList, enlarged.data(), delivered(count, capacity));
+  const auto enlarged = std::make_unique<_device_binder_info[]>(static_cast<size_t>(capacity));
+  if (device_get_binder_list(enlarged.get(), &count) != 0) return kVendorFailed;
+  fill_binder_list(binderList, enlarged.get(), delivered(count, capacity));
   return 0;
 }
 

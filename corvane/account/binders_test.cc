@@ -301,8 +301,13 @@ TEST_F(Binders, BinderListFailuresAndTheEnlargedFetch) {
       {"5007 with int min", {{.result = 5007, .count = INT32_MIN}}, 1, {10}, 0},
       {"first fetch failing", {{.result = 3, .binders = numbered(2)}}, 1, {10}, 0},
       {"first fetch failing negatively", {{.result = -1}}, 1, {10}, 0},
-      // Asked for more room yet needing none: nothing to fetch, nothing allocated.
-      {"5007 asking for 0", {{.result = 5007, .count = 0}}, 0, {10}, 0},
+      // Asked for room for no records: the enlarged fetch still runs, with an array of 0.
+      {"5007 asking for 0", {{.result = 5007, .count = 0}, {}}, 0, {10, 0}, 0},
+      {"5007 asking for 0, then failing",
+       {{.result = 5007, .count = 0}, {.result = 3}},
+       1,
+       {10, 0},
+       0},
   };
   for (const Case& c : cases) {
     fake().reset();

@@ -8,8 +8,8 @@
 
 namespace corvane {
 // A vendor failure that the operation does not pass on.
-inline constexpr int32_t kVendorFailed = 1;
+inline constexpr int32_t kVendorFailed = result::kFailed;
 // device_get_binder_list: the array was too small; the count holds the records needed.
-inline constexpr int32_t kBinderArrayTooSmall = 5007;
+inline constexpr int32_t kBinderArrayTooSmall = result::kArrayTooSmall;
 
 }  // namespace corvane

@@ -7,11 +7,28 @@
 // host values first and then raise their event on the vendor library's thread; the vendor
 // library reaches them only through the noexcept entry points of QuorinCallback.
 //
+// Threads: handlers run on the vendor library's threads, several at once, and also on the
+// calling thread while an operation runs when the vendor library calls back synchronously
+// (the log lines of _device_init do). A host must therefore not hold a lock across an
+// operation that one of its handlers also takes.
+//
 // Handlers: added and removed under one class-wide lock; raising takes no lock, reads the
 // event's list once and calls it in order, so a handler may call back into the library or
-// add and remove handlers. A handler removed during a raise still runs, once, for the raise
-// already under way. A failure a handler lets escape ends that raise; through an entry point
-// it is contained there (the vendor gets the neutral answer), called directly it passes on.
+// add and remove handlers. The one call a handler must not make is _device_uninit (the
+// stand-in refuses it on its callback threads with 5008). A handler removed during a raise
+// still runs, once, for the raise already under way. corvane/facade/subscription.h ends a
+// handler's registration by itself.
+//
+// Failures: operations report result codes (corvane/facade/result.h names and explains
+// them); the only exceptions are the host model's own errors, such as std::out_of_range for
+// a request length beyond its byte array. A failure a handler lets escape ends that raise:
+// through an entry point it is contained there and the vendor gets the neutral answer (it is
+// reported through the debug output and the contained-failure observer); called directly,
+// a static handler lets it pass on.
+//
+// Shutdown: once _device_uninit has returned, the vendor library calls no handler for that
+// session (the stand-in joins its threads first; a real vendor library must promise the
+// same). Handlers stay registered until removed.
 #pragma once
 
 #include <cstdint>

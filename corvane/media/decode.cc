@@ -1,9 +1,13 @@
 // The decode pass and the two operations of ClassDeviceSDK built on it. A completed pass must
 // mean a complete output: a read error, a short write or a failed final flush is a failure,
-// never a silently shortened file reported as done.
+// never a silently shortened file reported as done, and a failed pass leaves no output behind.
+// A pass never writes over its own input, whatever name the output is given.
 #include "corvane/media/decode.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -40,6 +44,7 @@ class File final {
   File() = default;
   explicit File(FILE* file) : file_(file) {}
   ~File() { close(); }
+  File(File&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   File& operator=(File&& other) noexcept {
@@ -59,12 +64,85 @@ class File final {
   FILE* file_ = nullptr;
 };
 
-// The path exactly as the host gave it, up to its first U+0000; an absent path opens nothing.
-File open_file(const String& path, const char16_t* mode) {
-  if (path.is_absent()) return File();
-  const std::u16string terminated(path.view());
-  return File(platform::wfopen(terminated.c_str(), mode));
+// The stdio buffers of a pass's two streams, in one allocation, each starting on a page. With
+// the runtime's default of a few KiB a stream, the pass spends most of its time in system
+// calls; with these it reads and writes in blocks as large as a plain file copy does. The
+// pages are aligned by hand inside a plain allocation: an aligned allocation of this size
+// fragments the C runtime's heap, so that resident memory crept up from pass to pass. Declared
+// before the streams, so that it outlives them.
+class StreamBuffers final {
+ public:
+  static constexpr std::size_t kSize = 256 * 1024;  // per stream
+  static constexpr std::size_t kPage = 4096;
+
+  // Hands the next buffer to `file`, which must not have been read or written yet. Should
+  // the runtime refuse it, the stream keeps its own buffer: slower, with the same bytes.
+  void attach(FILE* file) { std::setvbuf(file, first_ + kSize * attached_++, _IOFBF, kSize); }
+
+ private:
+  static char* first_page(char* memory) {
+    const auto address = reinterpret_cast<std::uintptr_t>(memory);
+    return memory + ((kPage - address % kPage) % kPage);
+  }
+
+  std::unique_ptr<char[]> memory_{new char[2 * kSize + kPage]};  // not zeroed: written first
+  char* first_ = first_page(memory_.get());
+  std::size_t attached_ = 0;
+};
+
+// The path exactly as the host gave it, up to its first U+0000; empty for an absent path,
+// which names no file.
+std::u16string terminated(const String& path) {
+  return path.is_absent() ? std::u16string() : std::u16string(path.view());
 }
+
+File open_file(const std::u16string& path, const char16_t* mode, StreamBuffers& buffers) {
+  File file(platform::wfopen(path.c_str(), mode));
+  if (file.get() != nullptr) buffers.attach(file.get());
+  return file;
+}
+
+// The output of a pass. Unless the pass completes, the file it created or emptied is removed
+// again, so that a failed pass never leaves a partial file that looks like a result; it
+// removes only the file it opened, and only while the path still leads to that file.
+class Output final {
+ public:
+  explicit Output(std::u16string path) : path_(std::move(path)) {}
+  ~Output() { discard(); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  bool open(StreamBuffers& buffers) {
+    file_ = open_file(path_, u"wb", buffers);
+    if (file_.get() == nullptr) return false;
+    // Taken now: only a plain file is ever removed, never a device such as /dev/null.
+    identity_ = platform::file_identity(file_.get());
+    return true;
+  }
+  FILE* get() const { return file_.get(); }
+
+  // Closes the file, which flushes the last chunks. True when all of it reached the file;
+  // otherwise the file is removed.
+  bool finish(bool complete) {
+    complete = file_.close() && complete;
+    if (complete) identity_.reset();
+    discard();
+    return complete;
+  }
+
+ private:
+  void discard() {
+    file_.close();
+    if (identity_ && identity_->regular && platform::file_identity(path_.c_str()) == identity_) {
+      platform::wremove(path_.c_str());
+    }
+    identity_.reset();
+  }
+
+  std::u16string path_;
+  File file_;
+  std::optional<platform::FileIdentity> identity_;  // the file to remove, while there is one
+};
 
 // Reads the input to its end, decoding while within the plan, and writes each chunk out.
 // False when a read failed or a chunk was not written in full.
@@ -80,19 +158,25 @@ bool stream(FILE* input, FILE* output, sdk::quorin_decoder_handle decoder, const
   }
 }
 
+// Whether `path` leads to the file `input` is open on. Writing there would empty the input
+// before a byte of it is read, so the pass refuses, leaving the file as it is. A stream whose
+// file cannot be told counts as the same, as the safe answer.
+bool is_input(const std::u16string& path, FILE* input) {
+  const std::optional<platform::FileIdentity> input_identity = platform::file_identity(input);
+  return !input_identity || platform::file_identity(path.c_str()) == input_identity;
+}
+
 bool decode_files(sdk::quorin_decoder_handle decoder, const String& org_file,
                   const String& dest_file, const DecodePlan& plan) {
+  StreamBuffers buffers;
   // Declared before the input so that on every path the input is closed first.
-  File output;
-  File input = open_file(org_file, u"rb");
-  if (input.get() == nullptr) return false;
-  output = open_file(dest_file, u"wb");
-  if (output.get() == nullptr) return false;
+  Output output(terminated(dest_file));
+  File input = open_file(terminated(org_file), u"rb", buffers);
+  if (input.get() == nullptr || is_input(terminated(dest_file), input.get())) return false;
+  if (!output.open(buffers)) return false;
   const bool streamed = stream(input.get(), output.get(), decoder, plan);
   input.close();
-  // Closing flushes the last chunks; a failure there loses them.
-  const bool closed = output.close();
-  return streamed && closed;
+  return output.finish(streamed);
 }
 
 }  // namespace

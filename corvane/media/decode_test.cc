@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -176,6 +179,203 @@ TEST_F(DecodeFiles, VideoDecodesOnlyTheFirst131072Bytes) {
   }
 }
 
+TEST_F(DecodeFiles, TheDecoderSeesEveryChunkInOrderWhateverTheFilesSize) {
+  // Sizes around the chunk sizes, the video limit and the stream buffers' sizes (powers of
+  // two from 4 KiB up), so that no way of buffering the files can move a chunk unnoticed.
+  const struct {
+    const char* name;
+    size_t size;
+  } cases[] = {
+      {"one byte", 1},
+      {"one byte short of a video chunk", 4095},
+      {"one video chunk", 4096},
+      {"one byte short of a chunk", 4799},
+      {"one chunk", 4800},
+      {"one chunk and a byte", 4801},
+      {"one byte short of the video limit", 131071},
+      {"one byte past the video limit", 131073},
+      {"a 256 KiB buffer", 262144},
+      {"two 256 KiB buffers, a chunk and a byte", 2 * 262144 + 4801},
+      {"a MiB and a few bytes", 1048576 + 7},
+  };
+  for (const Variant& v : kVariants) {
+    const bool video = v.operation == &ClassDeviceSDK::_quorin_decode_video;
+    const size_t chunk = video ? 4096 : 4800;
+    const size_t limit = video ? 131072 : SIZE_MAX;
+    for (const auto& c : cases) {
+      fake().reset();
+      fake().set_decode_transform(testing::FakeSdk::xor_with(kXor));
+      const Bytes input = pattern(c.size);
+      write_file(at(u"in"), input);
+      ASSERT_EQ(run(v, u"key", at(u"in"), at(u"out")), 1) << v.name << ", " << c.name;
+
+      std::vector<std::string> expected_names{"quorin_decoder_create"};
+      for (size_t pos = 0; pos < c.size && pos + std::min(chunk, c.size - pos) <= limit;
+           pos += chunk) {
+        expected_names.push_back("quorin_decoder_decode");
+      }
+      expected_names.push_back("quorin_decoder_destroy");
+      ASSERT_EQ(fake().names(), expected_names) << v.name << ", " << c.name;
+
+      const auto decodes = fake().calls("quorin_decoder_decode");
+      for (size_t i = 0; i < decodes.size(); ++i) {
+        const uint64_t offset = i * chunk;
+        const uint64_t len = std::min<uint64_t>(chunk, c.size - offset);
+        EXPECT_EQ(decodes[i].arg<uint64_t>("offset"), offset) << v.name << ", " << c.name;
+        EXPECT_EQ(decodes[i].arg<uint64_t>("len"), len) << v.name << ", " << c.name;
+        EXPECT_TRUE(decodes[i].bytes("buffer") == slice(input, offset, len))
+            << v.name << ", " << c.name << ", chunk at " << offset;
+      }
+      EXPECT_TRUE(read_file(at(u"out")) == xored(input, video ? limit : c.size))
+          << v.name << ", " << c.name;
+    }
+  }
+}
+
+// Every decoder the pass created was destroyed, each once, by its own handle.
+void expect_every_decoder_destroyed(const std::string& context) {
+  const auto creates = fake().calls("quorin_decoder_create");
+  const auto destroys = fake().calls("quorin_decoder_destroy");
+  ASSERT_EQ(destroys.size(), creates.size()) << context;
+  for (size_t i = 0; i < creates.size(); ++i) {
+    EXPECT_EQ(destroys[i].ptr("handle"), creates[i].ptr("handle")) << context;
+  }
+}
+
+TEST_F(DecodeFiles, EveryFaultGivesItsResultAndLeavesTheInputAndNoPartialOutput) {
+  enum class In { kFile, kMissing, kFolder };
+  // What the output path is before the call: nothing, an older file, a name in a folder
+  // that does not exist, a folder, or a device that takes no data.
+  enum class Out { kNew, kOlderFile, kInMissingFolder, kFolder, kDevFull };
+  const struct {
+    const char* name;
+    const Variant& variant;
+    In in;
+    size_t size;
+    Out out;
+    bool decoder_fails;  // raises at its second chunk
+    int32_t result;
+  } cases[] = {
+      {"input missing", kVariants[0], In::kMissing, 0, Out::kNew, false, 0},
+      {"input missing, older output kept", kVariants[0], In::kMissing, 0, Out::kOlderFile, false,
+       0},
+      {"input is a folder", kVariants[0], In::kFolder, 0, Out::kNew, false, 0},
+      {"input is a folder, video", kVariants[1], In::kFolder, 0, Out::kNew, false, 0},
+      {"input empty", kVariants[0], In::kFile, 0, Out::kNew, false, 1},
+      {"input empty, video", kVariants[1], In::kFile, 0, Out::kNew, false, 1},
+      {"one chunk", kVariants[0], In::kFile, 4800, Out::kNew, false, 1},
+      {"one chunk and a byte", kVariants[0], In::kFile, 4801, Out::kNew, false, 1},
+      {"one video chunk", kVariants[1], In::kFile, 4096, Out::kNew, false, 1},
+      {"one video chunk and a byte", kVariants[1], In::kFile, 4097, Out::kNew, false, 1},
+      {"video limit", kVariants[1], In::kFile, 131072, Out::kNew, false, 1},
+      {"video limit and a byte", kVariants[1], In::kFile, 131073, Out::kNew, false, 1},
+      {"output over an older file", kVariants[0], In::kFile, 10000, Out::kOlderFile, false, 1},
+      {"output in a missing folder", kVariants[0], In::kFile, 10000, Out::kInMissingFolder, false,
+       0},
+      {"output is a folder", kVariants[0], In::kFile, 10000, Out::kFolder, false, 0},
+      {"output is a folder, video", kVariants[1], In::kFile, 10000, Out::kFolder, false, 0},
+      {"output on a full device", kVariants[0], In::kFile, 10000, Out::kDevFull, false, 0},
+      {"output on a full device, video", kVariants[1], In::kFile, 300000, Out::kDevFull, false, 0},
+      {"decoder fails mid-way", kVariants[0], In::kFile, 10000, Out::kNew, true, 0},
+      {"decoder fails mid-way, video", kVariants[1], In::kFile, 10000, Out::kNew, true, 0},
+      {"decoder fails mid-way over an older file", kVariants[0], In::kFile, 10000, Out::kOlderFile,
+       true, 0},
+  };
+  for (const auto& c : cases) {
+#if defined(_WIN32)
+    if (c.out == Out::kDevFull) continue;  // no such device
+#endif
+    fake().reset();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fake().set_decode_transform([&](std::span<uint8_t> chunk, uint64_t offset) {
+      if (c.decoder_fails && offset > 0) throw std::runtime_error("bad chunk");
+      for (uint8_t& byte : chunk) byte ^= kXor;
+    });
+    const Bytes input = pattern(c.size);
+    const fs::path in = at(u"in");
+    if (c.in == In::kFile) write_file(in, input);
+    if (c.in == In::kFolder) fs::create_directories(in);
+    fs::path out = at(u"out");
+    if (c.out == Out::kOlderFile) write_file(out, pattern(20000));
+    if (c.out == Out::kInMissingFolder) out = at(u"missing") / "out";
+    if (c.out == Out::kFolder) fs::create_directories(out);
+    if (c.out == Out::kDevFull) out = "/dev/full";
+    const int descriptors = open_descriptors();
+
+    EXPECT_EQ(run(c.variant, u"key", in, out), c.result) << c.name;
+
+    EXPECT_EQ(open_descriptors(), descriptors) << c.name;
+    expect_every_decoder_destroyed(c.name);
+    if (c.in == In::kFile) {
+      EXPECT_TRUE(read_file(in) == input) << c.name;
+    } else if (c.in == In::kFolder) {
+      EXPECT_TRUE(fs::is_empty(in)) << c.name;
+    }
+    if (c.result == 1) {
+      const bool video = &c.variant == &kVariants[1];
+      EXPECT_TRUE(read_file(out) == xored(input, video ? 131072 : input.size())) << c.name;
+    } else if (c.in == In::kMissing && c.out == Out::kOlderFile) {
+      // Nothing was opened for writing, so nothing was touched.
+      EXPECT_TRUE(read_file(out) == pattern(20000)) << c.name;
+    } else if (c.out == Out::kFolder) {
+      EXPECT_TRUE(fs::is_directory(out) && fs::is_empty(out)) << c.name;
+    } else if (c.out == Out::kDevFull) {
+      EXPECT_TRUE(fs::is_character_file(out)) << c.name;
+    } else {
+      EXPECT_FALSE(fs::exists(out)) << c.name << ": a partial output remains";
+    }
+  }
+}
+
+TEST_F(DecodeFiles, AnOutputThatNamesTheInputLeavesItUntouched) {
+  // Each row: the output's name for the input file, made by `spell` from the input's path.
+  const fs::path in = at(u"in");
+  const auto relative = [](const fs::path& p) { return fs::relative(p, fs::current_path()); };
+  const struct {
+    const char* name;
+    fs::path in, out;
+  } spellings[] = {
+    {"the same path", in, in},
+    {"relative and absolute", relative(in), in},
+    {"with ./", in, dir_ / "." / "in"},
+    {"with ..", in, dir_ / "sub" / ".." / "in"},
+    {"with a doubled separator", in, fs::path(dir_.u16string() + u"//in")},
+    {"through a symbolic link", in, at(u"symlink")},
+    {"a symbolic link read, its target written", at(u"symlink"), in},
+    {"through a hard link", in, at(u"hardlink")},
+#if defined(_WIN32)
+    {"in another case", in, at(u"IN")},
+#endif
+  };
+  const Bytes input = pattern(10000);
+  write_file(in, input);
+  fs::create_directories(at(u"sub"));
+  std::error_code symlink_failed, hardlink_failed;
+  fs::create_symlink(in, at(u"symlink"), symlink_failed);
+  fs::create_hard_link(in, at(u"hardlink"), hardlink_failed);
+  for (const Variant& v : kVariants) {
+    for (const auto& c : spellings) {
+      if ((symlink_failed && std::string(c.name).find("symbolic") != std::string::npos) ||
+          (hardlink_failed && std::string(c.name).find("hard") != std::string::npos)) {
+        std::printf("skipped, no link here: %s\n", c.name);
+        continue;
+      }
+      fake().reset();
+      const int descriptors = open_descriptors();
+      EXPECT_EQ(run(v, u"key", c.in, c.out), 0) << v.name << ", " << c.name;
+      EXPECT_TRUE(read_file(in) == input) << v.name << ", " << c.name;
+      EXPECT_EQ(open_descriptors(), descriptors) << v.name << ", " << c.name;
+      EXPECT_EQ(fake().names(),
+                (std::vector<std::string>{"quorin_decoder_create", "quorin_decoder_destroy"}))
+          << v.name << ", " << c.name;
+    }
+  }
+  // A different file of the same content and a name alike is not the input.
+  write_file(at(u"in2"), input);
+  EXPECT_EQ(run(kVariants[0], u"key", in, at(u"in2")), 1);
+}
+
 TEST_F(DecodeFiles, AnExistingLongerOutputIsCutToTheInputsLength) {
   for (const Variant& v : kVariants) {
     write_file(at(u"out"), pattern(20000));
@@ -285,10 +485,10 @@ TEST_F(DecodeFiles, AnOutputThatCannotTakeTheDataGivesZero) {
   const struct {
     const char* name;
     size_t size;
-    size_t decodes;
+    bool ends_early;  // the pass stops at the write that fails, before the end of the input
   } cases[] = {
-      {"lost when the output is closed", 10, 1},
-      {"lost at the first write, which ends the pass", 10000, 1},
+      {"lost when the output is closed", 10, false},
+      {"lost at a write, which ends the pass", 4 << 20, true},
   };
   for (const auto& c : cases) {
     fake().reset();
@@ -296,8 +496,15 @@ TEST_F(DecodeFiles, AnOutputThatCannotTakeTheDataGivesZero) {
     const int before = open_descriptors();
     EXPECT_EQ(run(kVariants[0], u"key", at(u"in"), "/dev/full"), 0) << c.name;
     EXPECT_EQ(open_descriptors(), before) << c.name;
-    EXPECT_EQ(fake().count("quorin_decoder_decode"), c.decodes) << c.name;
+    const size_t chunks = (c.size + 4799) / 4800;
+    if (c.ends_early) {
+      EXPECT_LT(fake().count("quorin_decoder_decode"), chunks) << c.name;
+    } else {
+      EXPECT_EQ(fake().count("quorin_decoder_decode"), chunks) << c.name;
+    }
     EXPECT_EQ(fake().count("quorin_decoder_destroy"), 1u) << c.name;
+    // The device is not the pass's to remove, whoever runs it.
+    EXPECT_TRUE(fs::is_character_file("/dev/full")) << c.name;
   }
 #endif
 }

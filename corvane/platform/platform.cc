@@ -12,11 +12,14 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <io.h>
 #include <windows.h>
 #include <winsock2.h>
 
 #include <cstdlib>
 #else
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "corvane/platform/ansi_code_page.h"
@@ -92,6 +95,34 @@ uint32_t process_ansi_code_page() {
 
 uint32_t resolve_code_page(uint32_t code_page) {
   return code_page == kCodePageAnsi ? ansi_code_page() : code_page;
+}
+
+#endif
+
+#if defined(_WIN32)
+
+std::optional<FileIdentity> handle_identity(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  const bool regular = GetFileType(handle) == FILE_TYPE_DISK &&
+                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow, regular};
+}
+
+#else
+
+// A path as the C library takes it: UTF-8, up to and including its terminator.
+std::string utf8_path(const char16_t* path) {
+  const int needed = wide_char_to_multi_byte(kCodePageUtf8, 0, path, -1, nullptr, 0);
+  std::string narrow(static_cast<size_t>(needed), '\0');
+  wide_char_to_multi_byte(kCodePageUtf8, 0, path, -1, narrow.data(), needed);
+  return narrow;
+}
+
+FileIdentity stat_identity(const struct stat& status) {
+  return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                      S_ISREG(status.st_mode)};
 }
 
 #endif
@@ -251,11 +282,52 @@ FILE* wfopen(const char16_t* path, const char16_t* mode) {
 #if defined(_WIN32)
   return _wfopen(reinterpret_cast<const wchar_t*>(path), reinterpret_cast<const wchar_t*>(mode));
 #else
-  const int needed = wide_char_to_multi_byte(kCodePageUtf8, 0, path, -1, nullptr, 0);
-  std::string narrow_path(static_cast<size_t>(needed), '\0');
-  wide_char_to_multi_byte(kCodePageUtf8, 0, path, -1, narrow_path.data(), needed);
   const std::string narrow_mode(mode, mode + std::char_traits<char16_t>::length(mode));
-  return std::fopen(narrow_path.c_str(), narrow_mode.c_str());
+  return std::fopen(utf8_path(path).c_str(), narrow_mode.c_str());
+#endif
+}
+
+std::optional<FileIdentity> file_identity(const char16_t* path) {
+  if (path == nullptr || path[0] == 0) return std::nullopt;
+#if defined(_WIN32)
+  // No access asked for, and every kind of sharing allowed: this reads only the file's
+  // attributes and cannot disturb anyone who has it open. The backup flag lets a folder open.
+  const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(path), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<FileIdentity> identity = handle_identity(handle);
+  CloseHandle(handle);
+  return identity;
+#else
+  struct stat status {};
+  if (::stat(utf8_path(path).c_str(), &status) != 0) return std::nullopt;
+  return stat_identity(status);
+#endif
+}
+
+std::optional<FileIdentity> file_identity(FILE* file) {
+  if (file == nullptr) return std::nullopt;
+#if defined(_WIN32)
+  const intptr_t handle = _get_osfhandle(_fileno(file));
+  if (handle == -1 || handle == -2) return std::nullopt;  // no handle, or a stream without one
+  return handle_identity(reinterpret_cast<HANDLE>(handle));
+#else
+  struct stat status {};
+  if (::fstat(fileno(file), &status) != 0) return std::nullopt;
+  return stat_identity(status);
+#endif
+}
+
+int wremove(const char16_t* path) {
+  if (path == nullptr || path[0] == 0) {
+    errno = EINVAL;
+    return -1;
+  }
+#if defined(_WIN32)
+  return _wremove(reinterpret_cast<const wchar_t*>(path));
+#else
+  return std::remove(utf8_path(path).c_str());
 #endif
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 namespace corvane::platform {
 
@@ -86,6 +87,26 @@ int wcstombs_s(size_t* converted, char* dst, size_t dst_size, const char16_t* sr
 // "+bt", fails with EINVAL without opening anything (the Microsoft runtime would stop the
 // process for some of those). Without Windows the path is handed to fopen in UTF-8.
 FILE* wfopen(const char16_t* path, const char16_t* mode);
+
+// Which file a name or an open stream leads to: the device and the file's number on it
+// (st_dev and st_ino; on Windows the volume serial number and the file index). Every name of
+// one file gives the same identity: relative or absolute, with "." or "..", through symbolic
+// or hard links, and on Windows in another case.
+struct FileIdentity {
+  uint64_t device;
+  uint64_t index;
+  bool regular;  // a plain file, not a folder, device or pipe
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+// The file `path` names, links followed, found without opening it for reading or writing;
+// nullopt when there is none (or it cannot be reached). The path as wfopen takes it.
+std::optional<FileIdentity> file_identity(const char16_t* path);
+// The file behind an open stream; nullopt when it cannot be told.
+std::optional<FileIdentity> file_identity(FILE* file);
+
+// _wremove: 0 when the file is removed, -1 (errno set) otherwise. A null or empty path
+// fails with EINVAL. Without Windows the path is handed to remove in UTF-8.
+int wremove(const char16_t* path);
 
 // Tests: whether this Windows build runs under Wine, whose conversions differ from Windows'
 // in a few cases the tests name. Always false without Windows.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -448,6 +449,58 @@ TEST(Wfopen, RefusesWhatTheRuntimeWouldStopTheProcessFor) {
     EXPECT_EQ(wfopen(c.path, c.mode), nullptr) << c.name;
     EXPECT_EQ(errno, EINVAL) << c.name;
   }
+}
+
+TEST(FileIdentity, TellsOneFileFromAnotherByAnyNameAndStream) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / u"corvane_identity_\u00E9";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  const auto make = [](const fs::path& p) {
+    std::FILE* f = wfopen(p.u16string().c_str(), u"wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  };
+  make(dir / "a");
+  make(dir / "b");
+  const auto id = [](const fs::path& p) { return file_identity(p.u16string().c_str()); };
+  const std::optional<FileIdentity> a = id(dir / "a");
+  ASSERT_TRUE(a.has_value());
+  EXPECT_TRUE(a->regular);
+  EXPECT_EQ(id(dir / "sub" / ".." / "a"), a);
+  EXPECT_NE(id(dir / "b"), a);
+  EXPECT_FALSE(id(dir / "missing").has_value());
+  EXPECT_FALSE(file_identity(static_cast<const char16_t*>(nullptr)).has_value());
+  EXPECT_FALSE(file_identity(u"").has_value());
+  const std::optional<FileIdentity> folder = id(dir);
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_FALSE(folder->regular);
+
+  std::FILE* open = wfopen((dir / "a").u16string().c_str(), u"rb");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(file_identity(open), a);
+  std::fclose(open);
+#if !defined(_WIN32)
+  const std::optional<FileIdentity> device = file_identity(u"/dev/null");
+  ASSERT_TRUE(device.has_value());
+  EXPECT_FALSE(device->regular);
+#endif
+  fs::remove_all(dir);
+}
+
+TEST(Wremove, RemovesAFileByItsUtf16Path) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / u"corvane_\u4E2D_wremove.bin";
+  std::FILE* f = wfopen(path.u16string().c_str(), u"wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(wremove(path.u16string().c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(wremove(path.u16string().c_str()), -1);
+  errno = 0;
+  EXPECT_EQ(wremove(u""), -1);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(wremove(nullptr), -1);
 }
 
 }  // namespace

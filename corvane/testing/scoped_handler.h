@@ -1,26 +1,14 @@
 // Tests: adds a handler to one of ClassDeviceSDK's events for the lifetime of the object and
 // removes it again on destruction. The events are process-wide, so a test that leaves a
-// handler behind would run it in every later test.
+// handler behind would run it in every later test. Written Scoped<CallBackOnX> so a test
+// names the event it subscribes to; it is the public Subscription.
 #pragma once
 
-#include <utility>
+#include "corvane/facade/subscription.h"
 
 namespace corvane::testing {
 
 template <class H>
-class Scoped {
- public:
-  Scoped(void (*add)(H), void (*remove)(H), H handler)
-      : remove_(remove), handler_(std::move(handler)) {
-    add(handler_);
-  }
-  ~Scoped() { remove_(handler_); }
-  Scoped(const Scoped&) = delete;
-  Scoped& operator=(const Scoped&) = delete;
-
- private:
-  void (*remove_)(H);
-  H handler_;
-};
+using Scoped = Subscription;
 
 }  // namespace corvane::testing
