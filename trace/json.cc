@@ -255,6 +255,10 @@ class Parser {
 
 bool is_utf8(std::string_view bytes) {
   while (!bytes.empty()) {
+    if (const auto b = static_cast<unsigned char>(bytes[0]); b != 0 && b < 0x80) {
+      bytes.remove_prefix(1);
+      continue;
+    }
     const std::size_t n = sequence_length(bytes);
     if (n == 0) return false;
     bytes.remove_prefix(n);
@@ -265,19 +269,24 @@ bool is_utf8(std::string_view bytes) {
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  for (char c : text) {
+  // Runs of bytes that need no escape go in at once.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (c != '"' && c != '\\' && u >= 0x20) continue;
+    out.append(text.substr(run, i - run));
+    run = i + 1;
+    if (u >= 0x20) {
       out += '\\';
       out += c;
-    } else if (u < 0x20) {
+    } else {
       out += "\\u00";
       out += kHex[u >> 4];
       out += kHex[u & 15];
-    } else {
-      out += c;
     }
   }
+  out.append(text.substr(run));
   out += '"';
 }
 
