@@ -105,7 +105,7 @@ traced_demo() {
   shift 2
   # The sanitizer's runtime comes with the program, after the preloaded library.
   [ "$build" != build/asan ] || asan_options="verify_asan_link_order=0:detect_leaks=1:halt_on_error=1"
-  ASAN_OPTIONS="$asan_options" LD_PRELOAD="$PWD/$build/trace/lib/libquorinSDK.so" \
+  ASAN_OPTIONS="$asan_options" LD_PRELOAD="$PWD/$build/trace/lib/libquorin_trace.so" \
     QUORIN_TRACE_LIBRARY="$PWD/$build/sim/libquorinSDK.so" QUORIN_TRACE_FILE="$trace" \
     "$build/demo/corvane-demo" "$@"
 }
