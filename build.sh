@@ -8,6 +8,8 @@
 #   package       build the release package, install it into build/release-install and
 #                 check it as host projects use it (also a step of test)
 #   demo          install what is missing, build, run the demo session on the stand-in
+#   demo --trace FILE ...  the demo session recorded into FILE by the tracing vendor library,
+#                 with its timeline written beside it
 #   demo-windows  the same session built for Windows, run under Wine on quorinSDK.dll
 #   bench         build the release benchmark suite, run it, print the table of every figure
 #                 beside its peer and target, write build/bench/results.json and the plots
@@ -72,6 +74,7 @@ cmd_test() {
     echo "== $p"
     build_preset "$p"
     ctest --preset "$p"
+    check_trace_replay "$p"
   done
   echo "== fuzz (each target over its seeds, then a fixed number of executions)"
   build_preset fuzz
@@ -81,6 +84,7 @@ cmd_test() {
   echo "== mingw (the Windows build; its tests run under Wine)"
   build_preset mingw
   ctest --preset mingw --label-exclude differential
+  check_trace_replay_windows
   echo "== text differential: the Windows build under Wine against the native build (dev)"
   ctest --preset mingw --label-regex differential
   grep -h '^textdiff: .*compared' build/mingw/Testing/Temporary/LastTest.log || true
@@ -106,6 +110,67 @@ check_installed_package() {
   consumer_with_pkg_config
   consumer_below_language_level
   consumer_as_subproject
+}
+
+# Runs the demo of build $1 with its session recorded into $2 (a JSON Lines trace) by the
+# tracing vendor library in front of the stand-in; the other arguments go to the demo.
+traced_demo() {
+  local build="build/$1" trace="$2" asan_options="${ASAN_OPTIONS:-}"
+  shift 2
+  # The sanitizer's runtime comes with the program, after the preloaded library.
+  [ "$build" != build/asan ] || asan_options="verify_asan_link_order=0:detect_leaks=1:halt_on_error=1"
+  ASAN_OPTIONS="$asan_options" LD_PRELOAD="$PWD/$build/trace/lib/libquorin_trace.so" \
+    QUORIN_TRACE_LIBRARY="$PWD/$build/sim/libquorinSDK.so" QUORIN_TRACE_FILE="$trace" \
+    "$build/demo/corvane-demo" "$@"
+}
+
+# The trace is faithful: the demo session recorded on the stand-in, its timeline checked, then
+# the demo run against the replay of that trace (same folder, so the paths in the trace still
+# name their files) with every step passing and no divergence, and the replayed run's trace
+# equal to the first but for times and threads.
+check_trace_replay() {
+  echo "== trace and replay of the demo session ($1)"
+  local dir="build/$1/trace-check" tool="build/$1/trace/corvane-trace"
+  rm -rf "$dir" && mkdir -p "$dir"
+  traced_demo "$1" "$dir/first.jsonl" --folder "$dir/device" >"$dir/first.out" 2>&1 ||
+    { cat "$dir/first.out"; echo "the recorded demo run failed" >&2; return 1; }
+  "$tool" timeline "$dir/first.jsonl" >"$dir/timeline.json"
+  "$tool" check "$dir/first.jsonl" "$dir/timeline.json"
+  QUORIN_SIM_REPLAY="$dir/first.jsonl" traced_demo "$1" "$dir/replayed.jsonl" \
+    --folder "$dir/device" >"$dir/replayed.out" 2>&1 ||
+    { cat "$dir/replayed.out"; echo "the replayed demo run failed" >&2; return 1; }
+  grep -h 'steps passed' "$dir/first.out" "$dir/replayed.out"
+  grep -q '^replay: 0 divergences, 0 recorded calls not made$' "$dir/replayed.out" ||
+    { grep '^replay' "$dir/replayed.out"; echo "the replay diverged" >&2; return 1; }
+  grep '^replay: ' "$dir/replayed.out"
+  "$tool" compare "$dir/first.jsonl" "$dir/replayed.jsonl"
+}
+
+# The same for the Windows build under Wine: the demo beside corvane.dll and the tracing
+# quorinSDK.dll, which loads the stand-in's quorinSDK.dll from the demo's folder; the trace
+# tools are the Windows build's too.
+check_trace_replay_windows() {
+  echo "== trace and replay of the demo session (mingw, under Wine)"
+  local dir="build/mingw/trace-check" wine=cmake/wine-run.sh
+  local z="Z:$PWD/build/mingw/trace-check" tool="build/mingw/trace/corvane-trace.exe"
+  rm -rf "$dir" && mkdir -p "$dir/bin"
+  cp build/mingw/demo/corvane-demo.exe build/mingw/demo/corvane.dll \
+    build/mingw/trace/lib/quorinSDK.dll "$dir/bin/"
+  local library="Z:$PWD/build/mingw/demo/quorinSDK.dll"
+  QUORIN_TRACE_LIBRARY="$library" QUORIN_TRACE_FILE="$z/first.jsonl" \
+    "$wine" "$dir/bin/corvane-demo.exe" --folder "$z/device" >"$dir/first.out" 2>&1 ||
+    { cat "$dir/first.out"; echo "the recorded demo run failed" >&2; return 1; }
+  "$wine" "$tool" timeline "$z/first.jsonl" >"$dir/timeline.json"
+  "$wine" "$tool" check "$z/first.jsonl" "$z/timeline.json"
+  QUORIN_SIM_REPLAY="$z/first.jsonl" QUORIN_TRACE_LIBRARY="$library" \
+    QUORIN_TRACE_FILE="$z/replayed.jsonl" \
+    "$wine" "$dir/bin/corvane-demo.exe" --folder "$z/device" >"$dir/replayed.out" 2>&1 ||
+    { cat "$dir/replayed.out"; echo "the replayed demo run failed" >&2; return 1; }
+  grep -h 'steps passed' "$dir/first.out" "$dir/replayed.out"
+  grep -q '^replay: 0 divergences, 0 recorded calls not made' "$dir/replayed.out" ||
+    { grep '^replay' "$dir/replayed.out"; echo "the replay diverged" >&2; return 1; }
+  grep '^replay: ' "$dir/replayed.out"
+  "$wine" "$tool" compare "$z/first.jsonl" "$z/replayed.jsonl"
 }
 
 package_failure() {
@@ -206,16 +271,34 @@ consumer_as_subproject() {
 # Builds only the demo and the stand-in it loads; the build's own lines are shown only when
 # it fails, so the session is the first thing on the screen.
 cmd_demo() {
+  local trace=""
+  if [ "${1:-}" = --trace ]; then
+    [ -n "${2:-}" ] || { echo "usage: $0 demo --trace FILE [demo options]" >&2; exit 2; }
+    trace="$2"
+    shift 2
+  fi
   ensure_packages "${native_packages[@]}"
   echo "building corvane-demo (preset dev) ..."
   cmake --preset dev >/dev/null
-  local log=build/dev/demo-build.log
-  if ! cmake --build --preset dev -j "$(nproc)" --target corvane-demo >"$log" 2>&1; then
+  local log=build/dev/demo-build.log targets=(corvane-demo)
+  [ -z "$trace" ] || targets+=(quorin_trace corvane-trace)
+  if ! cmake --build --preset dev -j "$(nproc)" --target "${targets[@]}" >"$log" 2>&1; then
     cat "$log" >&2
     echo "building corvane-demo failed (the lines above are in $log)" >&2
     exit 1
   fi
-  ./build/dev/demo/corvane-demo "$@"
+  if [ -z "$trace" ]; then
+    ./build/dev/demo/corvane-demo "$@"
+    return
+  fi
+  local status=0
+  traced_demo dev "$trace" "$@" || status=$?
+  local timeline="${trace%.jsonl}.timeline.json"
+  ./build/dev/trace/corvane-trace timeline "$trace" >"$timeline"
+  echo "trace: $trace"
+  echo "timeline: $timeline (open it in https://ui.perfetto.dev or chrome://tracing)"
+  echo "summary: build/dev/trace/corvane-trace summary $trace"
+  return "$status"
 }
 
 cmd_demo_windows() {

@@ -14,10 +14,14 @@ Scheduler::Scheduler(int threads) {
 Scheduler::~Scheduler() { close(); }
 
 bool Scheduler::post(Strand strand, Clock::duration delay, std::function<void()> task) {
+  return post_at(strand, Clock::now() + delay, std::move(task));
+}
+
+bool Scheduler::post_at(Strand strand, Clock::time_point due, std::function<void()> task) {
   {
     std::lock_guard<std::mutex> hold(mutex_);
     if (closed_) return false;
-    queue_.emplace(Key{Clock::now() + delay, next_seq_++}, Task{strand, std::move(task)});
+    queue_.emplace(Key{due, next_seq_++}, Task{strand, std::move(task)});
   }
   changed_.notify_all();
   return true;

@@ -30,6 +30,8 @@ class Scheduler {
 
   // Queues `task` to run `delay` from now. False, and the task is dropped, once closed.
   bool post(Strand strand, Clock::duration delay, std::function<void()> task);
+  // The same, due at `due`: tasks of one strand due at the same time run in posting order.
+  bool post_at(Strand strand, Clock::time_point due, std::function<void()> task);
 
   // Returns once no task of `strand` is running. Called from a worker it returns at once: a
   // worker waiting for another could wait for one that waits for it.

@@ -11,9 +11,10 @@
 #include <thread>
 
 #include "sim/bmp.h"
-#include "sim/keyed_transform.h"
+#include "sim/decoder.h"
 #include "sim/qr_code.h"
 #include "sim/result_codes.h"
+#include "sim/settings.h"
 #include "sim/text.h"
 
 namespace corvane::sim {
@@ -32,15 +33,6 @@ constexpr std::uint32_t kVersion[4] = {2, 1, 0, 517};
 
 // True on the thread that reports the logout, which device_uninit joins.
 thread_local bool t_on_logout_thread = false;
-
-int env_int(const char* name, int fallback, int lowest, int highest) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return fallback;
-  char* end = nullptr;
-  const long n = std::strtol(value, &end, 10);
-  if (*end != '\0' || n < lowest || n > highest) return fallback;
-  return static_cast<int>(n);
-}
 
 std::string hex16(std::uint64_t value) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -65,13 +57,6 @@ std::string percent_encoded(std::string_view bytes) {
     }
   }
   return out;
-}
-
-// Writes a new id into the host's 100-byte buffer: at most 99 bytes and a zero.
-void write_id(char* buffer, const std::string& id) {
-  const std::size_t n = std::min<std::size_t>(id.size(), corvane::sdk::kVoiceIdBufferSize - 1);
-  id.copy(buffer, n);
-  buffer[n] = '\0';
 }
 
 std::vector<std::string> copy_list(const char* const* items, std::int32_t count) {
@@ -754,37 +739,14 @@ std::int32_t StandIn::enable_v2a(bool enable) {
   return code;
 }
 
-}  // namespace corvane::sim
-
-// The decoder behind the vendor interface's opaque handle.
-struct corvane::sdk::quorin_decoder {
-  corvane::sim::KeyedTransform transform;
-};
-
-namespace corvane::sim {
-
 // ---- Decoder ----
 
 corvane::sdk::quorin_decoder_handle StandIn::decoder_create(const char* key, std::int32_t key_len) {
-  if (key_len < 0 || (key == nullptr && key_len > 0)) {
-    log_.write(kLogWarning, "decoder", "quorin_decoder_create: no key");
-    return nullptr;
-  }
-  const std::string_view k(key != nullptr ? key : "", static_cast<std::size_t>(key_len));
-  auto* decoder = new corvane::sdk::quorin_decoder{KeyedTransform(k)};
-  log_.write(kLogDebug, "decoder",
-             "quorin_decoder_create: key of " + std::to_string(key_len) + " bytes");
-  return decoder;
-}
-
-void StandIn::decoder_decode(corvane::sdk::quorin_decoder_handle handle, char* buffer,
-                             std::uint64_t len, std::uint64_t offset) {
-  if (handle != nullptr && buffer != nullptr) handle->transform.apply(buffer, len, offset);
+  return create_decoder(key, key_len, &log_);
 }
 
 void StandIn::decoder_destroy(corvane::sdk::quorin_decoder_handle handle) {
-  delete handle;
-  log_.write(kLogDebug, "decoder", "quorin_decoder_destroy");
+  destroy_decoder(handle, &log_);
 }
 
 }  // namespace corvane::sim

@@ -67,12 +67,8 @@ class StandIn {
   std::int32_t set_availability(std::uint32_t availability);
   std::int32_t enable_v2a(bool enable);
 
-  // Decoder: needs no session. A null key with a positive length, or a negative length, gives
-  // a null handle; a null key of length 0 is the empty key.
+  // Decoder (decoder.h), with the stand-in's log lines.
   corvane::sdk::quorin_decoder_handle decoder_create(const char* key, std::int32_t key_len);
-  // Decodes in place; a null handle or buffer leaves the bytes as they are.
-  static void decoder_decode(corvane::sdk::quorin_decoder_handle handle, char* buffer,
-                             std::uint64_t len, std::uint64_t offset);
   void decoder_destroy(corvane::sdk::quorin_decoder_handle handle);
 
  private:

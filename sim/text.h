@@ -2,10 +2,13 @@
 // narrow strings. Pure functions; safe from any thread.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "corvane/sdk/quorin_sdk.h"
 
 namespace corvane::sim {
 
@@ -67,6 +70,13 @@ inline std::string printable(std::string_view bytes) {
     }
   }
   return out;
+}
+
+// Writes a new id into the host's 100-byte buffer: at most 99 bytes and a zero.
+inline void write_id(char* buffer, const std::string& id) {
+  const std::size_t n = std::min<std::size_t>(id.size(), corvane::sdk::kVoiceIdBufferSize - 1);
+  id.copy(buffer, n);
+  buffer[n] = '\0';
 }
 
 }  // namespace corvane::sim

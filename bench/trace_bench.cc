@@ -1,0 +1,118 @@
+// What the tracing vendor library adds to a callback: the same host function called directly
+// (untraced, the peer) and through the tracing library's entry point, which records the
+// crossing and hands it to the background writer. The bound is 5 us more at the median;
+// run with --benchmark_counters_tabular=true and compare the median rows. The stalled-writer
+// case shows that a vendor thread never waits for the writer: with the writer held up on
+// purpose, the callbacks stay as fast and the records that do not fit are dropped (counted).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "corvane/sdk/quorin_sdk.h"
+#include "trace/callbacks.h"
+#include "trace/writer.h"
+
+namespace corvane::trace {
+namespace {
+
+namespace sdk = corvane::sdk;
+
+std::atomic<long> g_sink{0};
+
+std::int32_t host_log(std::int32_t level, const char*, const char*, std::int32_t, const char*,
+                      const char* data) {
+  if (level < 0 || data == nullptr) g_sink.fetch_add(1, std::memory_order_relaxed);
+  return 0;
+}
+
+void host_login(std::int32_t error_code) {
+  if (error_code < 0) g_sink.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The tracing library writes to a file of its own in the temporary folder.
+void enable_tracing() {
+  static const bool done = [] {
+    const auto path = std::filesystem::temp_directory_path() / "corvane_trace_bench.jsonl";
+    setenv("QUORIN_TRACE_FILE", path.string().c_str(), 1);
+    return true;
+  }();
+  (void)done;
+}
+
+constexpr char kLine[] = "quorin_request req-1-12: kind 1, 18 bytes, answering with chat";
+
+void log_through(benchmark::State& state, sdk::device_log_func f) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f);  // a real call through a pointer, as the vendor library makes
+    benchmark::DoNotOptimize(f(3, "request", "stand_in.cc", 412, "StandIn::request", kLine));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_LogCallbackUntraced(benchmark::State& state) { log_through(state, &host_log); }
+BENCHMARK(BM_LogCallbackUntraced)->Repetitions(5)->ThreadRange(1, 4)->UseRealTime();
+
+void BM_LogCallbackTraced(benchmark::State& state) {
+  enable_tracing();
+  log_through(state, wrap_log(&host_log));
+}
+BENCHMARK(BM_LogCallbackTraced)->Repetitions(5)->ThreadRange(1, 4)->UseRealTime();
+
+void login_through(benchmark::State& state, sdk::device_login_func f) {
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f);
+    f(i++ & 1);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_LoginCallbackUntraced(benchmark::State& state) { login_through(state, &host_login); }
+BENCHMARK(BM_LoginCallbackUntraced)->Repetitions(5)->UseRealTime();
+
+void BM_LoginCallbackTraced(benchmark::State& state) {
+  enable_tracing();
+  sdk::_device_notify host{};
+  host.on_login_complete = &host_login;
+  login_through(state, wrap_notify(host).on_login_complete);
+}
+BENCHMARK(BM_LoginCallbackTraced)->Repetitions(5)->UseRealTime();
+
+// A writer whose sink does not return until the benchmark is over, as a disk that hangs.
+void BM_PushToStalledWriter(benchmark::State& state) {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool stalled = true;
+  std::atomic<long> written{0};
+  auto* writer = new Writer(
+      [&](std::string_view text) {
+        std::unique_lock<std::mutex> hold(mutex);
+        released.wait(hold, [&] { return !stalled; });
+        written += static_cast<long>(text.size());
+      },
+      static_cast<std::size_t>(state.range(0)));
+  const std::string line = "{\"v\":1,\"type\":\"callback\",\"name\":\"log_func\"}";
+  std::uint64_t accepted = 0;
+  for (auto _ : state) accepted += writer->push(line) ? 1 : 0;
+  state.counters["accepted"] = static_cast<double>(accepted);
+  state.counters["dropped"] = static_cast<double>(writer->dropped());
+  {
+    std::lock_guard<std::mutex> hold(mutex);
+    stalled = false;
+  }
+  released.notify_all();
+  delete writer;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PushToStalledWriter)->Arg(65536)->Repetitions(5);
+
+}  // namespace
+}  // namespace corvane::trace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,458 @@
+// Native records to trace JSON and back. Texts that are not valid UTF-8 keep their bytes as
+// hex, so a trace round-trips every byte the vendor interface carried.
+#include "trace/records.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace corvane::trace {
+
+namespace sdk = corvane::sdk;
+
+std::string& JsonObject::key(std::string_view name) {
+  if (!first_) out_ += ',';
+  first_ = false;
+  append_json_string(out_, name);
+  out_ += ':';
+  return out_;
+}
+
+void JsonObject::integer(std::string_view name, std::int64_t value) {
+  append_integer(key(name), value);
+}
+
+void JsonObject::unsigned_integer(std::string_view name, std::uint64_t value) {
+  append_unsigned(key(name), value);
+}
+
+void JsonObject::boolean(std::string_view name, bool value) {
+  key(name) += value ? "true" : "false";
+}
+
+void JsonObject::text(std::string_view name, const char* value) { append_text(key(name), value); }
+
+void JsonObject::bytes(std::string_view name, const char* data, std::size_t size) {
+  if (data == nullptr) {
+    key(name) += "null";
+  } else {
+    append_bytes(key(name), std::string_view(data, size));
+  }
+}
+
+void append_integer(std::string& out, std::int64_t value) {
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  out.append(buffer, end);
+}
+
+void append_unsigned(std::string& out, std::uint64_t value) {
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  out.append(buffer, end);
+}
+
+void append_bytes(std::string& out, std::string_view bytes) {
+  if (is_utf8(bytes)) {
+    append_json_string(out, bytes);
+    return;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "{\"bytes\":\"";
+  for (char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    out += kHex[u >> 4];
+    out += kHex[u & 15];
+  }
+  out += "\"}";
+}
+
+void append_text(std::string& out, const char* value) {
+  if (value == nullptr) {
+    out += "null";
+  } else {
+    append_bytes(out, value);
+  }
+}
+
+void append_field(std::string& out, const char* field, std::size_t size) {
+  const void* zero = std::memchr(field, 0, size);
+  const std::size_t n = zero != nullptr ? static_cast<const char*>(zero) - field : size;
+  append_bytes(out, std::string_view(field, n));
+}
+
+template <std::size_t N>
+void field(JsonObject& o, std::string_view name, const char (&value)[N]) {
+  append_field(o.key(name), value, N);
+}
+
+void append_device_info(std::string& out, const sdk::_device_info* info) {
+  if (info == nullptr) {
+    out += "null";
+    return;
+  }
+  JsonObject o(out);
+  o.text("platform_name", info->platform_name);
+  o.text("sn", info->sn);
+  // The license is a secret of the device: a trace keeps its length only.
+  if (info->license == nullptr) {
+    o.key("license_length") += "null";
+  } else {
+    o.unsigned_integer("license_length", std::strlen(info->license));
+  }
+  o.integer("product_id", info->product_id);
+  o.integer("key_version", info->key_version);
+  o.integer("hardware_version", info->hardware_version);
+  o.integer("run_mode", info->run_mode);
+  o.text("appid", info->appid);
+}
+
+void append_notify(std::string& out, const sdk::_device_notify* notify) {
+  if (notify == nullptr) {
+    out += "null";
+    return;
+  }
+  JsonObject o(out);
+  o.boolean("on_net_status_changed", notify->on_net_status_changed != nullptr);
+  o.boolean("on_login_complete", notify->on_login_complete != nullptr);
+  o.boolean("on_logout_complete", notify->on_logout_complete != nullptr);
+  o.boolean("on_nickname_update", notify->on_nickname_update != nullptr);
+  o.boolean("on_avatar_update", notify->on_avatar_update != nullptr);
+  o.boolean("on_binder_list_change", notify->on_binder_list_change != nullptr);
+  o.boolean("on_binder_verify", notify->on_binder_verify != nullptr);
+  o.boolean("on_qr_code_refresh", notify->on_qr_code_refresh != nullptr);
+  o.boolean("reserved_64", notify->reserved_64 != nullptr);
+}
+
+void append_init_path(std::string& out, const sdk::_device_init_path* path) {
+  if (path == nullptr) {
+    out += "null";
+    return;
+  }
+  JsonObject o(out);
+  o.text("localfolder", path->localfolder);
+  o.unsigned_integer("size_limit", path->size_limit);
+}
+
+void append_service(std::string& out, const sdk::_quorin_callback* callback) {
+  if (callback == nullptr) {
+    out += "null";
+    return;
+  }
+  JsonObject o(out);
+  o.boolean("on_request_callback", callback->on_request_callback != nullptr);
+  o.boolean("on_net_delay_callback", callback->on_net_delay_callback != nullptr);
+}
+
+void append_service_notify(std::string& out, const sdk::_quorin_notify* notify) {
+  if (notify == nullptr) {
+    out += "null";
+    return;
+  }
+  JsonObject o(out);
+  o.boolean("reserved_0", notify->reserved_0 != nullptr);
+  o.boolean("reserved_8", notify->reserved_8 != nullptr);
+}
+
+void append_skill(std::string& out, const sdk::_quorin_param_skill& skill) {
+  JsonObject o(out);
+  o.text("name", skill.name);
+  o.text("id", skill.id);
+  o.integer("type", skill.type);
+}
+
+void append_context(std::string& out, const sdk::_quorin_param_context* context) {
+  if (context == nullptr) {
+    out += "null";
+    return;
+  }
+  JsonObject o(out);
+  o.text("id", context->id);
+  o.unsigned_integer("speak_timeout", context->speak_timeout);
+  o.unsigned_integer("silent_timeout", context->silent_timeout);
+  o.unsigned_integer("voice_request_begin", context->voice_request_begin);
+  o.unsigned_integer("voice_request_end", context->voice_request_end);
+  o.integer("wakeup_profile", context->wakeup_profile);
+  o.integer("wakeup_type", context->wakeup_type);
+  o.text("wakeup_word", context->wakeup_word);
+  o.unsigned_integer("request_param", context->request_param);
+  o.integer("local_tts_version", context->local_tts_version);
+  append_skill(o.key("skill_info"), context->skill_info);
+}
+
+void append_state(std::string& out, const sdk::_quorin_param_state* state) {
+  if (state == nullptr) {
+    out += "null";
+    return;
+  }
+  JsonObject o(out);
+  append_skill(o.key("skill_info"), state->skill_info);
+  o.unsigned_integer("play_state", state->play_state);
+  o.text("play_id", state->play_id);
+  o.text("play_content", state->play_content);
+  o.unsigned_integer("play_offset", state->play_offset);
+  o.unsigned_integer("play_mode", state->play_mode);
+  o.unsigned_integer("resource_type", state->resource_type);
+  o.text("resource_name", state->resource_name);
+  o.text("performer", state->performer);
+  o.text("collection", state->collection);
+  o.text("cover_url", state->cover_url);
+  o.integer("volume", state->volume);
+  o.integer("brightness", state->brightness);
+}
+
+namespace {
+
+void append_resource(std::string& out, const sdk::_quorin_param_resource& r) {
+  JsonObject o(out);
+  o.integer("format", r.format);
+  o.text("id", r.id);
+  o.text("content", r.content);
+  o.integer("play_count", r.play_count);
+  o.unsigned_integer("offset", r.offset);
+  o.text("extend_buffer", r.extend_buffer);
+}
+
+void append_groups(std::string& out, const sdk::_quorin_param_res_group* groups,
+                   std::uint32_t count) {
+  if (groups == nullptr) {
+    out += "null";
+    return;
+  }
+  out += '[';
+  for (std::uint32_t g = 0; g < count; ++g) {
+    if (g > 0) out += ',';
+    JsonObject o(out);
+    o.unsigned_integer("resources_size", groups[g].resources_size);
+    std::string& list = o.key("resources");
+    if (groups[g].resources == nullptr) {
+      list += "null";
+      continue;
+    }
+    list += '[';
+    for (std::uint32_t i = 0; i < groups[g].resources_size; ++i) {
+      if (i > 0) list += ',';
+      append_resource(list, groups[g].resources[i]);
+    }
+    list += ']';
+  }
+  out += ']';
+}
+
+}  // namespace
+
+void append_response(std::string& out, const sdk::_quorin_param_response* response) {
+  if (response == nullptr) {
+    out += "null";
+    return;
+  }
+  const sdk::_quorin_param_response& r = *response;
+  JsonObject o(out);
+  append_skill(o.key("skill_info"), r.skill_info);
+  append_skill(o.key("last_skill_info"), r.last_skill_info);
+  o.integer("error_code", r.error_code);
+  field(o, "voice_id", r.voice_id);
+  append_context(o.key("context"), &r.context);
+  o.text("request_text", r.request_text);
+  o.integer("response_type", r.response_type);
+  o.text("response_data", r.response_data);
+  o.text("intent_info", r.intent_info);
+  o.unsigned_integer("resource_groups_size", r.resource_groups_size);
+  append_groups(o.key("resource_groups"), r.resource_groups, r.resource_groups_size);
+  o.unsigned_integer("has_more_playlist", r.has_more_playlist);
+  o.unsigned_integer("has_history_playlist", r.has_history_playlist);
+  o.unsigned_integer("is_recovery", r.is_recovery);
+  o.unsigned_integer("is_notify", r.is_notify);
+  o.integer("wakeup_flag", r.wakeup_flag);
+  o.integer("play_behavior", r.play_behavior);
+  o.integer("resource_list_type", r.resource_list_type);
+  o.text("rsp_text", r.rsp_text);
+  o.unsigned_integer("control_id", r.control_id);
+  o.text("control_value", r.control_value);
+  o.unsigned_integer("has_more_playlist_up", r.has_more_playlist_up);
+}
+
+void append_binder(std::string& out, const sdk::_device_binder_info& binder) {
+  JsonObject o(out);
+  field(o, "user_name", binder.user_name);
+  field(o, "nick_name", binder.nick_name);
+  field(o, "head_url", binder.head_url);
+  o.integer("gender", binder.gender);
+  o.integer("type", binder.type);
+}
+
+void append_binders(std::string& out, const sdk::_device_binder_info* binders, std::int32_t count) {
+  if (binders == nullptr) {
+    out += "null";
+    return;
+  }
+  out += '[';
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (i > 0) out += ',';
+    append_binder(out, binders[i]);
+  }
+  out += ']';
+}
+
+void append_profile(std::string& out, const sdk::_device_profile* profile) {
+  if (profile == nullptr) {
+    out += "null";
+    return;
+  }
+  JsonObject o(out);
+  field(o, "default_device_name", profile->default_device_name);
+  field(o, "default_head_url", profile->default_head_url);
+  field(o, "device_name", profile->device_name);
+  field(o, "head_url", profile->head_url);
+}
+
+void append_text_list(std::string& out, const char* const* items, std::int32_t count) {
+  if (items == nullptr) {
+    out += "null";
+    return;
+  }
+  out += '[';
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (i > 0) out += ',';
+    append_text(out, items[i]);
+  }
+  out += ']';
+}
+
+// ---- JSON to native ----
+
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+template <std::size_t N>
+void copy_field(char (&out)[N], const Value& v) {
+  const std::string text = text_value(v).value_or(std::string());
+  const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+  text.copy(out, n);
+  out[n] = '\0';
+}
+
+}  // namespace
+
+std::optional<std::string> text_value(const Value& v) {
+  if (v.kind() == Value::Kind::kString) return v.text();
+  if (v.kind() != Value::Kind::kObject) return std::nullopt;
+  const std::string& hex = v["bytes"].text();
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    const int hi = hex_digit(hex[i]);
+    const int lo = hex_digit(hex[i + 1]);
+    if (hi < 0 || lo < 0) break;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
+}
+
+const char* Storage::text(const Value& v) {
+  auto t = text_value(v);
+  if (!t) return nullptr;
+  return texts_.emplace_back(std::move(*t)).c_str();
+}
+
+sdk::_device_binder_info binder_from(const Value& v) {
+  sdk::_device_binder_info b{};
+  copy_field(b.user_name, v["user_name"]);
+  copy_field(b.nick_name, v["nick_name"]);
+  copy_field(b.head_url, v["head_url"]);
+  b.gender = number_of<std::int32_t>(v["gender"]);
+  b.type = number_of<std::int32_t>(v["type"]);
+  return b;
+}
+
+std::vector<sdk::_device_binder_info> binders_from(const Value& v) {
+  std::vector<sdk::_device_binder_info> out;
+  for (const Value& item : v.items()) out.push_back(binder_from(item));
+  return out;
+}
+
+sdk::_device_profile profile_from(const Value& v) {
+  sdk::_device_profile p{};
+  copy_field(p.default_device_name, v["default_device_name"]);
+  copy_field(p.default_head_url, v["default_head_url"]);
+  copy_field(p.device_name, v["device_name"]);
+  copy_field(p.head_url, v["head_url"]);
+  return p;
+}
+
+sdk::_quorin_param_skill skill_from(const Value& v, Storage& storage) {
+  sdk::_quorin_param_skill s{};
+  s.name = storage.text(v["name"]);
+  s.id = storage.text(v["id"]);
+  s.type = number_of<std::int32_t>(v["type"]);
+  return s;
+}
+
+sdk::_quorin_param_context context_from(const Value& v, Storage& storage) {
+  sdk::_quorin_param_context c{};
+  c.id = storage.text(v["id"]);
+  c.speak_timeout = number_of<std::uint32_t>(v["speak_timeout"]);
+  c.silent_timeout = number_of<std::uint32_t>(v["silent_timeout"]);
+  c.voice_request_begin = number_of<std::uint8_t>(v["voice_request_begin"]);
+  c.voice_request_end = number_of<std::uint8_t>(v["voice_request_end"]);
+  c.wakeup_profile = number_of<sdk::_quorin_wakeup_profile>(v["wakeup_profile"]);
+  c.wakeup_type = number_of<sdk::_quorin_wakeup_type>(v["wakeup_type"]);
+  c.wakeup_word = storage.text(v["wakeup_word"]);
+  c.request_param = number_of<std::uint64_t>(v["request_param"]);
+  c.local_tts_version = number_of<std::int32_t>(v["local_tts_version"]);
+  c.skill_info = skill_from(v["skill_info"], storage);
+  return c;
+}
+
+ResponseRecord::ResponseRecord(const Value& v) {
+  const Value& groups = v["resource_groups"];
+  for (const Value& g : groups.items()) {
+    auto& list = resources_.emplace_back();
+    for (const Value& r : g["resources"].items()) {
+      sdk::_quorin_param_resource res{};
+      res.format = number_of<sdk::_quorin_resource_format>(r["format"]);
+      res.id = storage_.text(r["id"]);
+      res.content = storage_.text(r["content"]);
+      res.play_count = number_of<std::int32_t>(r["play_count"]);
+      res.offset = number_of<std::uint64_t>(r["offset"]);
+      res.extend_buffer = storage_.text(r["extend_buffer"]);
+      list.push_back(res);
+    }
+  }
+  for (std::size_t g = 0; g < resources_.size(); ++g) {
+    sdk::_quorin_param_res_group group{};
+    const Value& resources = groups.items()[g]["resources"];
+    group.resources = resources.is_null() ? nullptr : resources_[g].data();
+    group.resources_size = number_of<std::uint32_t>(groups.items()[g]["resources_size"]);
+    groups_.push_back(group);
+  }
+  sdk::_quorin_param_response& r = record_;
+  r.skill_info = skill_from(v["skill_info"], storage_);
+  r.last_skill_info = skill_from(v["last_skill_info"], storage_);
+  r.error_code = number_of<std::int32_t>(v["error_code"]);
+  copy_field(r.voice_id, v["voice_id"]);
+  r.context = context_from(v["context"], storage_);
+  r.request_text = storage_.text(v["request_text"]);
+  r.response_type = number_of<sdk::_quorin_response_type>(v["response_type"]);
+  r.response_data = storage_.text(v["response_data"]);
+  r.intent_info = storage_.text(v["intent_info"]);
+  r.resource_groups_size = number_of<std::uint32_t>(v["resource_groups_size"]);
+  r.resource_groups = groups.is_null() ? nullptr : groups_.data();
+  r.has_more_playlist = number_of<std::uint8_t>(v["has_more_playlist"]);
+  r.has_history_playlist = number_of<std::uint8_t>(v["has_history_playlist"]);
+  r.is_recovery = number_of<std::uint8_t>(v["is_recovery"]);
+  r.is_notify = number_of<std::uint8_t>(v["is_notify"]);
+  r.wakeup_flag = number_of<sdk::_quorin_wakeup_flag>(v["wakeup_flag"]);
+  r.play_behavior = number_of<sdk::_quorin_playlist_action>(v["play_behavior"]);
+  r.resource_list_type = number_of<std::int32_t>(v["resource_list_type"]);
+  r.rsp_text = storage_.text(v["rsp_text"]);
+  r.control_id = number_of<std::uint32_t>(v["control_id"]);
+  r.control_value = storage_.text(v["control_value"]);
+  r.has_more_playlist_up = number_of<std::uint8_t>(v["has_more_playlist_up"]);
+}
+
+}  // namespace corvane::trace

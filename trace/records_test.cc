@@ -1,0 +1,138 @@
+#include "trace/records.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace corvane::trace {
+namespace {
+
+namespace sdk = corvane::sdk;
+
+Value parsed(const std::string& text) {
+  auto v = parse_json(text);
+  EXPECT_TRUE(v) << text;
+  return v.value_or(Value());
+}
+
+TEST(Records, TextsAreTextOrBytesAndNullStaysNull) {
+  struct Case {
+    const char* value;
+    const char* json;
+  };
+  const Case cases[] = {{nullptr, "null"},
+                        {"", "\"\""},
+                        {"u_10001_alice", "\"u_10001_alice\""},
+                        {"Chlo\xc3\xa9", "\"Chlo\xc3\xa9\""},
+                        {"caf\xe9", R"({"bytes":"636166e9"})"}};
+  for (const Case& c : cases) {
+    std::string out;
+    append_text(out, c.value);
+    EXPECT_EQ(out, c.json) << (c.value ? c.value : "null");
+    const auto back = text_value(parsed(out));
+    EXPECT_EQ(back.has_value(), c.value != nullptr) << out;
+    if (c.value != nullptr) {
+      EXPECT_EQ(*back, c.value) << out;
+    }
+  }
+}
+
+TEST(Records, TheLicenseIsWrittenAsItsLengthOnly) {
+  sdk::_device_info info{};
+  info.platform_name = "UWP";
+  info.sn = "SN-0001";
+  info.license = "TOP-SECRET-LICENSE-42";
+  info.appid = "my.app";
+  info.product_id = 7;
+  std::string out;
+  append_device_info(out, &info);
+  EXPECT_EQ(out.find("TOP-SECRET"), std::string::npos) << out;
+  const Value v = parsed(out);
+  EXPECT_EQ(v["license_length"].as_int(), 21);
+  EXPECT_FALSE(v.has("license"));
+  EXPECT_EQ(v["sn"].text(), "SN-0001");
+  EXPECT_EQ(v["product_id"].as_int(), 7);
+}
+
+TEST(Records, AResponseRoundTripsFieldByField) {
+  sdk::_quorin_param_resource songs[2]{};
+  songs[0].format = static_cast<sdk::_quorin_resource_format>(0);
+  songs[0].id = "song-1";
+  songs[0].content = "https://media.invalid/1.mp3";
+  songs[0].offset = 1ull << 40;
+  songs[1].format = static_cast<sdk::_quorin_resource_format>(1);
+  songs[1].content = "lyrics \xe2\x99\xaa";
+  songs[1].extend_buffer = "{\"a\":1}";
+  sdk::_quorin_param_res_group group{songs, 2, {}};
+  sdk::_quorin_param_response r{};
+  r.skill_info = {"music", "skill.music", 2, {}};
+  r.error_code = 5100;
+  std::strcpy(r.voice_id, "req-1-7");
+  r.context.id = "ctx";
+  r.context.voice_request_end = 2;
+  r.context.wakeup_word = nullptr;
+  r.request_text = "play music";
+  r.resource_groups_size = 1;
+  r.resource_groups = &group;
+  r.has_more_playlist = 1;
+  r.rsp_text = "caf\xe9";
+  r.control_id = 9;
+  std::string out;
+  append_response(out, &r);
+  const ResponseRecord back(parsed(out));
+  const sdk::_quorin_param_response& b = back.record();
+  EXPECT_STREQ(b.skill_info.id, "skill.music");
+  EXPECT_EQ(b.skill_info.type, 2);
+  EXPECT_EQ(b.error_code, 5100);
+  EXPECT_STREQ(b.voice_id, "req-1-7");
+  EXPECT_STREQ(b.context.id, "ctx");
+  EXPECT_EQ(b.context.voice_request_end, 2);
+  EXPECT_EQ(b.context.wakeup_word, nullptr);
+  EXPECT_EQ(b.last_skill_info.name, nullptr);
+  EXPECT_STREQ(b.request_text, "play music");
+  ASSERT_EQ(b.resource_groups_size, 1u);
+  ASSERT_EQ(b.resource_groups[0].resources_size, 2u);
+  EXPECT_STREQ(b.resource_groups[0].resources[0].content, "https://media.invalid/1.mp3");
+  EXPECT_EQ(b.resource_groups[0].resources[0].offset, 1ull << 40);
+  EXPECT_STREQ(b.resource_groups[0].resources[1].content, "lyrics \xe2\x99\xaa");
+  EXPECT_STREQ(b.resource_groups[0].resources[1].extend_buffer, "{\"a\":1}");
+  EXPECT_EQ(b.has_more_playlist, 1);
+  EXPECT_STREQ(b.rsp_text, "caf\xe9");
+  EXPECT_EQ(b.control_id, 9u);
+  // Written again, the rebuilt record gives the same JSON.
+  std::string again;
+  append_response(again, &b);
+  EXPECT_EQ(again, out);
+}
+
+TEST(Records, BindersAndProfileRoundTripWithinTheirFields) {
+  sdk::_device_binder_info binders[2]{};
+  std::strcpy(binders[0].user_name, "u_10002_libo");
+  std::strcpy(binders[0].nick_name, "\xe6\x9d\x8e\xe6\xb3\xa2");
+  binders[0].gender = 1;
+  binders[0].type = 1;
+  std::memset(binders[1].nick_name, 'n', sizeof binders[1].nick_name);  // no zero at all
+  binders[1].type = 2;
+  std::string out;
+  append_binders(out, binders, 2);
+  const auto back = binders_from(parsed(out));
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_STREQ(back[0].user_name, "u_10002_libo");
+  EXPECT_STREQ(back[0].nick_name, "\xe6\x9d\x8e\xe6\xb3\xa2");
+  EXPECT_EQ(back[0].gender, 1);
+  EXPECT_EQ(std::strlen(back[1].nick_name), sizeof back[1].nick_name - 1);
+  EXPECT_EQ(back[1].type, 2);
+
+  sdk::_device_profile profile{};
+  std::strcpy(profile.device_name,
+              "K\xc3\xbc"
+              "chen");
+  std::string p;
+  append_profile(p, &profile);
+  EXPECT_STREQ(profile_from(parsed(p)).device_name,
+               "K\xc3\xbc"
+               "chen");
+}
+
+}  // namespace
+}  // namespace corvane::trace
