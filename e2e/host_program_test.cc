@@ -157,7 +157,9 @@ TEST_F(HostProgram, AnEscapingFailureSkipsTheRestOfThatRaiseAndTheVendorGetsFals
   const auto [later_result, later] = send_text(sdk_, "hello again");
   ASSERT_EQ(later_result, 0);
   ASSERT_TRUE(events_.wait([&](const auto& all) { return ended(all, later); }));
-  EXPECT_EQ(second.values().back(), E::qzca_event_on_idle);
+  // The second handler runs after the fixture's in each raise: wait for it to see the idle
+  // event too, so that it is done before `second` goes out of scope.
+  EXPECT_TRUE(second.wait([](const auto& all) { return all.back() == E::qzca_event_on_idle; }));
 }
 
 // Requests in flight when the device is released: once _device_uninit has returned, none of
