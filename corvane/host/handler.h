@@ -17,6 +17,8 @@
 
 namespace corvane {
 
+// The unit in which cores share memory on the machines we run on (x86-64 and arm64): data
+// that one thread writes often and others read is kept on lines of its own.
 inline constexpr std::size_t kCacheLine = 64;
 
 template <class Signature>
