@@ -15,11 +15,17 @@
 //                                 the rate it reached)
 // The two one-handler benchmarks compare the slot with one behind std::atomic<std::shared_ptr>,
 // whose every load takes a lock bit and bumps a shared count.
+//   BM_ChangeWhileRaiseParked/N   an add and a remove (counter ns_per_change, per change)
+//                                 while another thread's raise is parked inside a handler
+//                                 and N changes happened since it parked; a change must
+//                                 cost the same for every N, and what waits to be freed
+//                                 (counter pending) must not grow with N.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <boost/signals2/signal.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -30,6 +36,7 @@
 
 #include "corvane/host/event.h"
 #include "corvane/host/handler.h"
+#include "corvane/host/reclaim.h"
 
 namespace corvane {
 namespace {
@@ -230,6 +237,63 @@ BENCHMARK(BM_Raise8UnderChurn<Signals2Peer>)
     ->Name("BM_Raise8UnderChurn/signals2")
     ->ThreadRange(1, 8)
     ->UseRealTime();
+
+// A raise parked in a handler on its own thread until the object goes.
+class ParkedRaise final {
+ public:
+  explicit ParkedRaise(Event<void(int)>& event) : event_(event) {
+    event_.add(parker_);
+    thread_ = std::thread([this] { event_.raise(0); });
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return parked_; });
+  }
+  ~ParkedRaise() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      released_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    event_.remove(parker_);
+  }
+
+ private:
+  void park() {
+    std::unique_lock<std::mutex> hold(lock_);
+    parked_ = true;
+    changed_.notify_all();
+    changed_.wait(hold, [this] { return released_; });
+  }
+
+  Event<void(int)>& event_;
+  const IntHandler parker_{[this](int) { park(); }};
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool parked_ = false, released_ = false;
+  std::thread thread_;
+};
+
+void BM_ChangeWhileRaiseParked(benchmark::State& state) {
+  std::mutex lock;
+  Event<void(int)> event(lock);
+  for (int i = 0; i < kHandlers; ++i) event.add(&count);
+  const IntHandler changed(&churned);
+  const ParkedRaise parked(event);
+  for (int64_t i = 0; i < state.range(0) / 2; ++i) {
+    event.add(changed);
+    event.remove(changed);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    event.add(changed);
+    event.remove(changed);
+  }
+  const double ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  state.counters["ns_per_change"] = ns / (2 * static_cast<double>(state.iterations()));
+  state.counters["pending"] = static_cast<double>(reclaim::pending());
+}
+BENCHMARK(BM_ChangeWhileRaiseParked)->Arg(0)->Arg(100000)->Arg(1000000);
 
 }  // namespace
 }  // namespace corvane
