@@ -135,9 +135,10 @@ void destroy_all(const std::vector<Retired>& freed) {
 
 Mark enter() {
   ThreadRecord* record = this_thread_record();
-  uint32_t level = record->depth++;
+  uint32_t level = record->depth;
   MarkChunk* chunk = &record->first;
   for (; level >= kMarksPerChunk; level -= kMarksPerChunk) chunk = next_chunk(chunk);
+  ++record->depth;  // only once the mark exists: making a chunk may fail
   return {record, &chunk->marks[level]};
 }
 
