@@ -39,8 +39,12 @@ std::atomic<ThreadRecord*> g_records{nullptr};
 
 ThreadRecord* acquire_record() {
   for (ThreadRecord* r = g_records.load(std::memory_order_acquire); r != nullptr; r = r->next) {
+    // Read first: a failing exchange would still take the line from the owner raising.
     bool free = false;
-    if (r->in_use.compare_exchange_strong(free, true, std::memory_order_acquire)) return r;
+    if (!r->in_use.load(std::memory_order_relaxed) &&
+        r->in_use.compare_exchange_strong(free, true, std::memory_order_acquire)) {
+      return r;
+    }
   }
   auto* r = new ThreadRecord;
   g_mark_count.fetch_add(kMarksPerChunk, std::memory_order_relaxed);
