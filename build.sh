@@ -20,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 native_packages=(cmake ninja-build g++ gcc libgtest-dev libgmock-dev googletest libbenchmark-dev
-                 pkg-config zbar-tools)
+                 libboost-dev pkg-config zbar-tools)
 # The cross compilers (the -posix thread model: see cmake/mingw-w64-x86_64.cmake), their
 # binutils (objdump checks the DLL's exports) and the 64-bit Wine that runs the programs.
 windows_packages=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix

@@ -125,11 +125,13 @@ void ClassDeviceSDK::on_binder_verify(_device_binder_info info) {
 void QuorinCallback::on_binder_list_change(int32_t error_code,
                                            const _device_binder_info* p_binder_list,
                                            int32_t n_count) noexcept {
-  contain([&] { ClassDeviceSDK::on_binder_list_change(error_code, p_binder_list, n_count); });
+  contain_handlers("callBackOnBinderListChange", [&] {
+    ClassDeviceSDK::on_binder_list_change(error_code, p_binder_list, n_count);
+  });
 }
 
 void QuorinCallback::on_binder_verify(_device_binder_info info) noexcept {
-  contain([&] { ClassDeviceSDK::on_binder_verify(info); });
+  contain_handlers("callBackOnBinderVerify", [&] { ClassDeviceSDK::on_binder_verify(info); });
 }
 
 }  // namespace corvane

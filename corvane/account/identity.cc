@@ -70,8 +70,9 @@ void ClassDeviceSDK::on_qr_code_refresh(int32_t err_code, const char* qr_code_pa
 
 void QuorinCallback::on_qr_code_refresh(int32_t err_code, const char* qr_code_path,
                                         uint32_t expire_time, uint32_t expire_in) noexcept {
-  contain(
-      [&] { ClassDeviceSDK::on_qr_code_refresh(err_code, qr_code_path, expire_time, expire_in); });
+  contain_handlers("callBackOnQrCodeRefresh", [&] {
+    ClassDeviceSDK::on_qr_code_refresh(err_code, qr_code_path, expire_time, expire_in);
+  });
 }
 
 }  // namespace corvane

@@ -132,7 +132,7 @@ bool ClassDeviceSDK::on_request_callback(const char* voice_id, sdk::_quorin_even
 bool QuorinCallback::on_request_callback(const char* voice_id, sdk::_quorin_event event,
                                          const char* state_info, const char* extend_info,
                                          uint32_t extend_info_len) noexcept {
-  return contain(false, [&] {
+  return contain_handlers("callBackOnRequest", false, [&] {
     return ClassDeviceSDK::on_request_callback(voice_id, event, state_info, extend_info,
                                                extend_info_len);
   });

@@ -61,33 +61,41 @@ void ClassDeviceSDK::quorin_upload_data_callback(const char* voice_id, int32_t r
 }
 
 void QuorinCallback::on_net_status_changed(int32_t status) noexcept {
-  contain([&] { ClassDeviceSDK::on_net_status_changed(status); });
+  contain_handlers("callBackOnNetStatusChange",
+                   [&] { ClassDeviceSDK::on_net_status_changed(status); });
 }
 
 void QuorinCallback::on_login_complete(int32_t error_code) noexcept {
-  contain([&] { ClassDeviceSDK::on_login_complete(error_code); });
+  contain_handlers("callBackOnLoginComplete",
+                   [&] { ClassDeviceSDK::on_login_complete(error_code); });
 }
 
 void QuorinCallback::on_logout_complete(int32_t error_code) noexcept {
-  contain([&] { ClassDeviceSDK::on_logout_complete(error_code); });
+  contain_handlers("callBackOnLogOutComplete",
+                   [&] { ClassDeviceSDK::on_logout_complete(error_code); });
 }
 
 void QuorinCallback::on_nickname_update(int32_t error_code, const char* nickname,
                                         int32_t nickname_length) noexcept {
-  contain([&] { ClassDeviceSDK::on_nickname_update(error_code, nickname, nickname_length); });
+  contain_handlers("callBackOnNicknameUpdate", [&] {
+    ClassDeviceSDK::on_nickname_update(error_code, nickname, nickname_length);
+  });
 }
 
 void QuorinCallback::on_avatar_update(int32_t error_code, const char* avatar_url,
                                       int32_t url_length) noexcept {
-  contain([&] { ClassDeviceSDK::on_avatar_update(error_code, avatar_url, url_length); });
+  contain_handlers("callBackOnAvatarUpdate",
+                   [&] { ClassDeviceSDK::on_avatar_update(error_code, avatar_url, url_length); });
 }
 
 bool QuorinCallback::on_net_delay_callback(const char* voice_id, uint64_t time) noexcept {
-  return contain(false, [&] { return ClassDeviceSDK::on_net_delay_callback(voice_id, time); });
+  return contain_handlers("callBackOnNetDelay", false,
+                          [&] { return ClassDeviceSDK::on_net_delay_callback(voice_id, time); });
 }
 
 void QuorinCallback::quorin_upload_data_callback(const char* voice_id, int32_t result) noexcept {
-  contain([&] { ClassDeviceSDK::quorin_upload_data_callback(voice_id, result); });
+  contain_handlers("callBackOnQuorinUploadData",
+                   [&] { ClassDeviceSDK::quorin_upload_data_callback(voice_id, result); });
 }
 
 }  // namespace corvane

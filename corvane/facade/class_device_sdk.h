@@ -176,7 +176,7 @@ class CORVANE_API ClassDeviceSDK final {
 // The functions whose addresses the vendor library receives. Each forwards to the static
 // handler of the same name and never lets a failure reach the vendor library's thread: a
 // failure from a host handler ends that raise and the vendor gets the neutral answer (false;
-// on_device_log always answers 1).
+// on_device_log always answers 1); the failure is reported (see contained_failure.h).
 struct CORVANE_API QuorinCallback final {
   static void on_net_status_changed(int32_t status) noexcept;
   static void on_login_complete(int32_t error_code) noexcept;

@@ -113,7 +113,9 @@ void ClassDeviceSDK::on_device_log(int32_t level, const char* tag, const char* f
 int32_t QuorinCallback::on_device_log(int32_t level, const char* tag, const char* filename,
                                       int32_t line, const char* funcname,
                                       const char* data) noexcept {
-  contain([&] { ClassDeviceSDK::on_device_log(level, tag, filename, line, funcname, data); });
+  contain_handlers("callBackOnLog", [&] {
+    ClassDeviceSDK::on_device_log(level, tag, filename, line, funcname, data);
+  });
   return 1;
 }
 

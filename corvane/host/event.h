@@ -5,12 +5,16 @@
 // takes no lock: it reads the slot once and calls that list's handlers in order on the
 // calling thread, so a handler may add or remove handlers, or raise, without deadlock, and
 // a change made during a raise takes effect with the next raise. A replaced list is freed
-// only after every raise that may still read it has finished (see reclaim.h).
+// only after every raise that may still read it has finished (see reclaim.h). Slots of
+// different registry locks may change at the same time.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
+#include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "corvane/host/handler.h"
@@ -27,60 +31,104 @@ class Event<R(Args...)> final {
   using HandlerType = Handler<R(Args...)>;
 
   explicit Event(std::mutex& registry_lock) : lock_(registry_lock) {}
-  ~Event() { delete list_.load(std::memory_order_relaxed); }
+  ~Event() { List::destroy(list_.load(std::memory_order_relaxed)); }
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
   // Appends the handler's entries in order. An absent handler changes nothing.
   void add(const HandlerType& handler) {
     if (handler.is_absent()) return;
-    std::lock_guard<std::mutex> hold(lock_);
-    const Entries* current = list_.load(std::memory_order_relaxed);
-    auto* next = current ? new Entries(*current) : new Entries;
-    next->insert(next->end(), handler.entries().begin(), handler.entries().end());
-    publish(next);
+    change([&](const List* current) -> const List* {
+      Entries next = current ? current->entries() : Entries{};
+      next.insert(next.end(), handler.entries().begin(), handler.entries().end());
+      return List::make(std::move(next));
+    });
   }
 
   // Removes the last run of entries equal to the handler's. An absent handler, or one that
   // is not in the list, changes nothing.
   void remove(const HandlerType& handler) {
     if (handler.is_absent()) return;
-    std::lock_guard<std::mutex> hold(lock_);
-    const Entries* current = list_.load(std::memory_order_relaxed);
-    const Entries& run = handler.entries();
-    if (current == nullptr || current->size() < run.size()) return;
-    for (size_t start = current->size() - run.size() + 1; start-- > 0;) {
-      if (!matches_at(*current, start, run)) continue;
-      auto* next = new Entries(current->begin(), current->begin() + start);
-      next->insert(next->end(), current->begin() + start + run.size(), current->end());
-      if (next->empty()) {
-        delete next;
-        next = nullptr;
+    change([&](const List* current) -> const List* {
+      if (current == nullptr) return current;
+      const Entries& list = current->entries();
+      const Entries& run = handler.entries();
+      if (list.size() < run.size()) return current;
+      for (size_t start = list.size() - run.size() + 1; start-- > 0;) {
+        if (!matches_at(list, start, run)) continue;
+        Entries next(list.begin(), list.begin() + start);
+        next.insert(next.end(), list.begin() + start + run.size(), list.end());
+        return List::make(std::move(next));
       }
-      publish(next);
-      return;
-    }
+      return current;
+    });
   }
 
   // Calls the handlers of the list as it is now, in order; the result is the last
   // handler's, or a value-initialised R (false for bool) when there are none. A failure
   // raised by a handler stops the raise and passes to the caller.
   R raise(Args... args) const {
-    reclaim::ReadGuard reading;
-    const Entries* list = list_.load(std::memory_order_seq_cst);
+    const reclaim::ReadGuard<List> reading(list_);
+    const List* list = reading.get();
     if constexpr (std::is_void_v<R>) {
       if (list == nullptr) return;
-      for (const auto& entry : *list) entry->invoke(args...);
+      for (const Target* target : *list) target->invoke(args...);
     } else {
       R result{};
       if (list == nullptr) return result;
-      for (const auto& entry : *list) result = entry->invoke(args...);
+      for (const Target* target : *list) result = target->invoke(args...);
       return result;
     }
   }
 
  private:
+  using Target = typename HandlerType::Target;
   using Entries = std::vector<typename HandlerType::Entry>;
+
+  // One published list in one block laid out for raising: its length and the targets to
+  // call, in order, on as few cache lines as they fit. The entries that keep the targets
+  // alive are beside them in a buffer of their own, which only changes read.
+  class List final {
+   public:
+    // The list of `entries`; null (the empty slot) when there are none.
+    static const List* make(Entries entries) {
+      if (entries.empty()) return nullptr;
+      const size_t count = entries.size();
+      void* block = ::operator new(bytes(count), kAlignment);
+      auto* list = new (block) List(std::move(entries));
+      char* targets = static_cast<char*>(block) + sizeof(List);
+      for (size_t i = 0; i < count; ++i) {
+        new (targets + i * sizeof(const Target*)) const Target*(list->entries_[i].get());
+      }
+      return list;
+    }
+    static void destroy(const List* list) {
+      if (list == nullptr) return;
+      list->~List();
+      ::operator delete(const_cast<List*>(list), bytes(list->count_), kAlignment);
+    }
+
+    const Entries& entries() const { return entries_; }
+    const Target* const* begin() const {
+      return std::launder(reinterpret_cast<const Target* const*>(
+          reinterpret_cast<const char*>(this) + sizeof(List)));
+    }
+    const Target* const* end() const { return begin() + count_; }
+
+   private:
+    static constexpr std::align_val_t kAlignment{kCacheLine};
+    // Whole cache lines, so that no other allocation shares a line with a list.
+    static size_t bytes(size_t count) {
+      const size_t used = sizeof(List) + count * sizeof(const Target*);
+      return (used + kCacheLine - 1) / kCacheLine * kCacheLine;
+    }
+    explicit List(Entries entries) : count_(entries.size()), entries_(std::move(entries)) {}
+    ~List() = default;
+
+    const size_t count_;
+    const Entries entries_;
+  };
+  static_assert(sizeof(List) % alignof(const Target*) == 0);
 
   static bool matches_at(const Entries& list, size_t start, const Entries& run) {
     for (size_t i = 0; i < run.size(); ++i) {
@@ -89,15 +137,28 @@ class Event<R(Args...)> final {
     return true;
   }
 
-  void publish(const Entries* next) {
-    const Entries* old = list_.exchange(next, std::memory_order_seq_cst);
+  // Publishes the list `make` builds from the current one, under the registry lock; a list
+  // it gives back unchanged leaves the slot as it is. The old list is retired after the lock
+  // is released, so that freeing lists (and with them host callables) never runs under it.
+  template <class Make>
+  void change(Make make) {
+    const List* old = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      const List* current = list_.load(std::memory_order_relaxed);
+      const List* next = make(current);
+      if (next == current) return;
+      old = list_.exchange(next, std::memory_order_seq_cst);
+    }
     if (old != nullptr) {
-      reclaim::retire(old, [](const void* p) { delete static_cast<const Entries*>(p); });
+      reclaim::retire(old, [](const void* p) { List::destroy(static_cast<const List*>(p)); });
     }
   }
 
   std::mutex& lock_;
-  std::atomic<const Entries*> list_{nullptr};  // null while empty
+  // A line of its own, so that raising threads reading it do not share one with what
+  // changes write (the registry lock, another slot).
+  alignas(64) std::atomic<const List*> list_{nullptr};  // null while empty
 };
 
 }  // namespace corvane

@@ -8,6 +8,7 @@
 // any thread.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -16,6 +17,10 @@
 
 namespace corvane {
 
+// The unit in which cores share memory on the machines we run on (x86-64 and arm64): data
+// that one thread writes often and others read is kept on lines of its own.
+inline constexpr std::size_t kCacheLine = 64;
+
 template <class Signature>
 class Handler;
 
@@ -23,12 +28,16 @@ template <class R, class... Args>
 class Handler<R(Args...)> final {
  public:
   // One callable target and the rule that says which other targets are the same one.
-  class Target {
+  // Raising threads read a target on every raise, while every change of a list bumps its
+  // shared count: aligned to a cache line, a target made by std::make_shared keeps that
+  // count on a line of its own.
+  class alignas(kCacheLine) Target {
    public:
     virtual ~Target() = default;
     virtual R invoke(Args... args) const = 0;
     virtual bool same_as(const Target& other) const = 0;
   };
+  static_assert(alignof(Target) == kCacheLine);
   using Entry = std::shared_ptr<const Target>;
   using Signature = R(Args...);
 

@@ -1,35 +1,67 @@
 // Safe reclamation of the handler lists that event slots replace.
 //
-// A raise marks its thread as reading for as long as it works on a list: it bumps a
-// counter that belongs to that thread alone, so raises on many threads share no memory
-// they write. A slot that replaces a list retires the old one; it is freed only once every
-// thread that was reading at that moment has finished that raise. Retiring is done under
-// the registry lock of the slot, never inside a raise's fast path, and never waits: a list
-// that is still being read is freed by a later retire.
+// A raise protects the list it reads by writing its address into a slot of a record that
+// belongs to the raising thread alone, so raises on many threads share no memory they
+// write. A slot that replaces a list retires the old one, which is freed once no thread's
+// record names it. Retiring may be called from any thread, under any lock of the caller's
+// or none, and never waits: lists are swept in batches, each sweep reading every thread's
+// record once, so a change costs the same however many lists are waiting, and what waits
+// is bounded by the number of raises under way, not by how long they take.
 #pragma once
 
-#include <cstdint>
+#include <atomic>
+#include <cstddef>
 
 namespace corvane::reclaim {
 
-// Marks the calling thread as reading shared lists until destroyed. Nests: a handler that
-// raises another event keeps the outer mark.
+// A reading mark of the calling thread: enter() gives the slot of the next nesting level
+// (a handler that raises another event reads two lists at once), leave() clears it and
+// gives the level back. Used through ReadGuard.
+struct Mark {
+  struct ThreadRecord* record;
+  std::atomic<const void*>* slot;
+};
+Mark enter();
+void leave(Mark mark);
+
+// Loads the object published in `source` and keeps it from being freed until destroyed.
+template <class T>
 class ReadGuard final {
  public:
-  ReadGuard();
-  ~ReadGuard();
+  explicit ReadGuard(const std::atomic<const T*>& source) : mark_(enter()) {
+    const T* object = source.load(std::memory_order_acquire);
+    for (;;) {
+      // seq_cst pairs with the slot's seq_cst exchange and with the sweep's loads: either
+      // the sweep sees this mark, or the second load finds the object already replaced.
+      mark_.slot->store(object, std::memory_order_seq_cst);
+      const T* again = source.load(std::memory_order_seq_cst);
+      if (again == object) break;
+      object = again;
+    }
+    object_ = object;
+  }
+  ~ReadGuard() { leave(mark_); }
   ReadGuard(const ReadGuard&) = delete;
   ReadGuard& operator=(const ReadGuard&) = delete;
 
+  const T* get() const { return object_; }
+
  private:
-  struct ThreadRecord* record_;
+  const Mark mark_;
+  const T* object_;
 };
 
-// Frees `object` with `destroy` once no raise that could have seen it is still running.
-// Must be called after the object was unpublished, with the registry lock held.
+// Frees `object` with `destroy` once no raise reads it. Call it after the object was
+// unpublished, from any thread; `destroy` runs on the thread of some later retire or
+// collect, with no lock of the reclaimer held, so it may itself retire.
 void retire(const void* object, void (*destroy)(const void*));
 
-// Lists retired but not yet freed; for tests.
+// Frees now every retired object that no raise reads, and gives how many stay retired.
+// Retiring does this on its own in batches; for tests, and for a host that wants the memory
+// back at once.
+std::size_t collect();
+
+// Objects retired and not yet freed.
 std::size_t pending();
 
 }  // namespace corvane::reclaim
