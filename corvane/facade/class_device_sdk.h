@@ -23,8 +23,9 @@
 // them); the only exceptions are the host model's own errors, such as std::out_of_range for
 // a request length beyond its byte array. A failure a handler lets escape ends that raise:
 // through an entry point it is contained there and the vendor gets the neutral answer (it is
-// reported through the debug output and the contained-failure observer); called directly,
-// a static handler lets it pass on.
+// reported as a debug line with the event's name, and to the observer that
+// corvane/facade/contained_failure.h installs); called directly, a static handler lets it
+// pass on.
 //
 // Shutdown: once _device_uninit has returned, the vendor library calls no handler for that
 // session (the stand-in joins its threads first; a real vendor library must promise the
