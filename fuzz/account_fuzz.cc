@@ -96,7 +96,8 @@ ListOutcome binder_list_model(const BinderListAnswer& first, const BinderListAns
   if (f.result != kTooSmall || f.count < 0 || f.count >= 100) {
     return {kVendorFailed, {kListCapacity}, {}};
   }
-  if (f.count == 0) return {0, {kListCapacity}, {}};
+  // A count of 0 still makes the enlarged fetch, with an array of no records, and its
+  // answer alone says whether the list is empty or the fetch failed.
   const Fetched e = fetched(second, f.count);
   if (e.result != 0) return {kVendorFailed, {kListCapacity, f.count}, {}};
   return {0, {kListCapacity, f.count}, delivered(e)};

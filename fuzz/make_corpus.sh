@@ -23,6 +23,7 @@ seed text/locale_c "\x06${utf16}"
 seed text/locale_utf8 "\x2a${utf16}"
 seed text/unit_utf8 "\x07${utf16}"
 seed text/narrow_1252 "\x08caf\xe9 \x80\x81\x8d\x8f\x90\x9d"
+seed text/unit_utf8_as_ansi "\x1f\x2d\x4e\x87\x65\x57\x5b\x3d\xd8\x00\xde"
 seed text/narrow_utf8_as_ansi "\x20${mixed_utf8}${malformed}"
 seed text/inline_36 "\x09$(printf 'x%.0s' $(seq 40))"
 
@@ -40,6 +41,7 @@ seed entry_points/nested_and_throwing "\x01\x00\x00\x09\x00\x01\x02\x15\x04\x00\
 # account: operations, each a byte (0 binder list, 1 pending requests, 2 profile, 3 version
 # and uin, 4 a name sent out, 5 absent arguments) and its answers.
 seed account/binder_list_enlarged "\x00\x00\x02\x63\x00\x03user\x01\x03nic\x00\x00\x02\x02\x00\x00"
+seed account/binder_list_none_then_failing "\x00\x00\x00\x02\x02\x01\x03\x00\x00\x00\x00\x00"
 seed account/pending "\x01\x02\x03\x41\x02ab\x00\x00\x41\x00\x03"
 seed account/profile "\x02\x01\x41\x02\xe4\xb8\x00\x03abc\x41\x00\x00\x00\x00\x00"
 seed account/version_uin "\x03\x01\x01\x00\x00\x00\x00\x00\x00\x00\x0c\x00\x00\x00\x59\x01\x00\x00\xff\xff\xff\xff\xff\xff\xff\xff"

@@ -73,12 +73,16 @@ std::string narrow(uint32_t code_page, std::u16string_view text) {
     platform::wide_char_to_multi_byte(code_page, 0, text.data(), count, bytes.data(), m);
   } else {
     // Bound, the terminator included: a unit gives at most two bytes of an ANSI code page,
-    // and no more bytes of UTF-8 than when each unit is encoded on its own.
-    const size_t bound = code_page == platform::kCodePageUtf8
+    // and no more bytes of UTF-8 than when each unit is encoded on its own. The ANSI code
+    // page may itself be UTF-8, so the bound is that of the page it stands for, and the
+    // conversion is made in that same page.
+    const uint32_t page =
+        code_page == platform::kCodePageAnsi ? platform::ansi_code_page() : code_page;
+    const size_t bound = page == platform::kCodePageUtf8
                              ? platform::utf8_size_of_units(text.data(), text.size()) + 1
                              : 2 * (text.size() + 1);
     bytes.assign(bound, '\0');
-    platform::wide_char_to_multi_byte(code_page, 0, text.data(), count, bytes.data(),
+    platform::wide_char_to_multi_byte(page, 0, text.data(), count, bytes.data(),
                                       static_cast<int>(bound));
   }
   bytes.resize(std::strlen(bytes.c_str()));

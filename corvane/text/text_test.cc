@@ -290,6 +290,10 @@ TEST(UTF8_To_Std_Str, ConvertsToTheAnsiCodePage) {
       {"zhong in 936", 936, "\xE4\xB8\xAD", "\xD6\xD0"},
       {"euro in 936", 936, "\xE2\x82\xAC", "\x80"},
       {"empty in 936", 936, "", ""},
+      {"UTF-8 as the ANSI code page", 65001, "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97",
+       "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97"},
+      {"malformed, UTF-8 as the ANSI code page", 65001, "\xE4\xB8\xE6\x96\x87\xE5\xAD\x97",
+       "\xEF\xBF\xBD\xE6\x96\x87\xE5\xAD\x97"},
   };
   for (const RecodeCase& c : cases) {
     AnsiCodePageScope scope(c.code_page);
@@ -341,6 +345,11 @@ TEST(StringToLocal, ConvertsToTheAnsiCodePage) {
       {"best fit", 1252, String(u"\u0100"), "A"},
       {"text after U+0000 dropped", 1252, String(std::u16string(u"a\0b", 3)), "a"},
       {"zhong in 936", 936, String(u"\u4E2D"), "\xD6\xD0"},
+      // Three bytes a unit, and four for a pair: more than any other ANSI code page takes.
+      {"UTF-8 as the ANSI code page", 65001, String(u"\u4E2D\u6587\u5B57"),
+       "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97"},
+      {"pair, UTF-8 as the ANSI code page", 65001, String(u"\u4E2D\U0001F600"),
+       "\xE4\xB8\xAD\xF0\x9F\x98\x80"},
   };
   for (const Case& c : cases) {
     AnsiCodePageScope scope(c.code_page);

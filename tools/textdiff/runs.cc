@@ -243,7 +243,7 @@ bool ends_inside_sequence(std::string_view bytes) {
 
 std::string dump_header(CodePages pages) {
   return pages == CodePages::kProcess ? "textdiff acp " + std::to_string(platform::ansi_code_page())
-                                      : "textdiff fixed 1252 936";
+                                      : "textdiff fixed 1252 936 65001";
 }
 
 void dump_entry(size_t index, const Entry& entry, CodePages pages, std::string& out) {
@@ -259,6 +259,12 @@ void dump_entry(size_t index, const Entry& entry, CodePages pages, std::string& 
     CodePageOverride scope(page);
     if (entry.is_text) ansi_text_runs(entry.text, std::to_string(page), w);
     if (!entry.is_text) ansi_byte_runs(entry.bytes, std::to_string(page), w);
+  }
+  // UTF-8 as the ANSI code page takes up to three bytes a unit, more than any other page.
+  // Only texts: decoding bytes in it would meet Wine's own end-of-input rule (see runs.h).
+  if (entry.is_text) {
+    CodePageOverride scope(platform::kCodePageUtf8);
+    ansi_text_runs(entry.text, "65001", w);
   }
 }
 

@@ -24,9 +24,9 @@
 namespace corvane::textdiff {
 
 // kFixedCodePages: every ANSI-dependent run once with code page 1252 and once with 936,
-// set by override. kProcessCodePage: only the ANSI-dependent runs, with the process's own
-// ANSI code page (Windows: from the locale, so from LC_ALL under Wine; native: from
-// CORVANE_ANSI_CODEPAGE).
+// and the runs on texts once more with UTF-8 as the ANSI code page, set by override.
+// kProcessCodePage: only the ANSI-dependent runs, with the process's own ANSI code page (Windows:
+// from the locale, so from LC_ALL under Wine; native: from CORVANE_ANSI_CODEPAGE).
 enum class CodePages { kFixed, kProcess };
 
 // Diagnostics: with false, Wine's own answers are dumped for inputs that end inside a
