@@ -92,7 +92,7 @@ def table(runs, targets):
     """One line per row of TARGETS: figure, its peer, the ratio (or difference), target."""
     out, misses = [], 0
     for fields in rows(targets):
-        figure, measure, peer, target, owner = (fields + ["", "", "", "-", ""])[:5]
+        figure, measure, peer, target = (fields + ["", "", "", "-"])[:4]
         difference = measure.endswith("-")
         measure = measure.rstrip("-")
         value = measure_of(runs, figure, measure)
@@ -109,10 +109,8 @@ def table(runs, targets):
             ("absent" if compared is None else
              show(compared, measure) if difference else f"{compared:.3g}x"))
         out.append([figure, measure, show(value, measure), peer if peer != "-" else "",
-                    show(peer_value, measure) if peer != "-" else "", shown, target, result,
-                    owner])
-    header = ["figure", "measure", "value", "peer", "peer value", "vs peer", "target", "",
-              "owner"]
+                    show(peer_value, measure) if peer != "-" else "", shown, target, result])
+    header = ["figure", "measure", "value", "peer", "peer value", "vs peer", "target", ""]
     widths = [max(len(r[i]) for r in out + [header]) for i in range(len(header))]
     lines = ["  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip() for r in [header] + out]
     lines.insert(1, "-" * len(lines[0]))
