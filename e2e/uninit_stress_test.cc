@@ -22,7 +22,7 @@ namespace {
 
 using E = QZCA_EVENT_CS;
 
-constexpr int kRounds = 12;
+constexpr int kRounds = 20;
 constexpr int kRacers = 3;
 constexpr int kCallsPerRacer = 24;
 
