@@ -139,6 +139,7 @@ class UninitStress : public StandInSession {
 
   // What a callback thread got back from _device_uninit other than "called from a callback".
   void note_uninit_from_callback(int32_t result) {
+    ++uninit_from_callback_;
     if (result != kCalledFromCallback) ++wrong_uninit_from_callback_;
   }
 
@@ -146,7 +147,9 @@ class UninitStress : public StandInSession {
 
   Watch watch_;
   Gate gate_;
+  std::atomic<int> uninit_from_callback_{0};
   std::atomic<int> wrong_uninit_from_callback_{0};
+  std::atomic<int> release_lines_{0};
 
  private:
   // Slow on some events, and calling back into the library on others.
@@ -214,6 +217,16 @@ class UninitStress : public StandInSession {
   Scoped<CallBackOnAvatarUpdate> on_avatar_{
       &ClassDeviceSDK::add_callBackOnAvatarUpdate, &ClassDeviceSDK::remove_callBackOnAvatarUpdate,
       [this](int32_t, String) { Watch::Scope scope(watch_); }};
+  // Log lines come on the thread that causes them, so they are not watched; but the release's
+  // own line reaches the host on the releasing thread, and a _device_uninit from there is a
+  // call from a callback too.
+  Scoped<CallBackOnLog> on_log_{
+      &ClassDeviceSDK::add_callBackOnLog, &ClassDeviceSDK::remove_callBackOnLog,
+      [this](int32_t, String, String, int32_t, String, String data) {
+        if (data.view().find(u"unfinished requests") == std::u16string_view::npos) return;
+        ++release_lines_;
+        note_uninit_from_callback(sdk_._device_uninit());
+      }};
   Scoped<CallBackOnLogOutComplete> on_logout_{&ClassDeviceSDK::add_callBackOnLogOutComplete,
                                               &ClassDeviceSDK::remove_callBackOnLogOutComplete,
                                               [this](int32_t) {
@@ -256,6 +269,9 @@ TEST_F(UninitStress, NoCallbackRunsOrBeginsOnceUninitHasReturned) {
     ASSERT_EQ(watch_.busy_at_return(), 0) << "a callback still ran when _device_uninit returned";
     ASSERT_EQ(watch_.late(), 0) << "a callback began after _device_uninit returned";
   }
+  EXPECT_EQ(release_lines_.load(), kRounds);
+  // At least the release's log line and the logout of every round called it.
+  EXPECT_GE(uninit_from_callback_.load(), 2 * kRounds);
   EXPECT_EQ(wrong_uninit_from_callback_.load(), 0);
   // The fixture releases the session it finds at the end.
   watch_.reopen();
