@@ -137,7 +137,7 @@ class UninitStress : public StandInSession {
     }
   }
 
-  // What a callback thread got back from _device_uninit other than "called from a callback".
+  // Counts a _device_uninit made on a callback thread, and each one not refused as such.
   void note_uninit_from_callback(int32_t result) {
     ++uninit_from_callback_;
     if (result != kCalledFromCallback) ++wrong_uninit_from_callback_;
