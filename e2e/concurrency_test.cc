@@ -155,6 +155,9 @@ TEST_F(ConcurrencyTest, EveryHandlerRegisteredThroughoutSeesEveryEventOnce) {
   first->wake();
   for (auto& c : churn) c.join();
   ASSERT_TRUE(finished) << "not every request reached its idle event";
+  // One raise calls the handlers one after another: `first` may have seen an idle event that
+  // `second` is still to see. Read each tally only once it has seen every end.
+  ASSERT_TRUE(wait_for_ends(*second, all)) << "the second handler missed an idle event";
 
   for (const auto& tally : {first, second}) {
     const auto seen = tally->events();

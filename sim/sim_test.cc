@@ -163,6 +163,7 @@ class Recorder {
   std::function<bool(const std::string& id, int event)> answer;
   std::function<void(const std::string& id, int event)> hook;
   std::function<void()> logout_hook;  // runs first in the logout callback, without the lock
+  std::function<void(const std::string& text)> log_hook;  // the same for the log function
 
   void note(const std::string& what) {
     order.push_back(what);
@@ -261,6 +262,7 @@ void on_upload(const char* voice_id, std::int32_t result) {
 }
 std::int32_t on_log(std::int32_t level, const char* tag, const char* file, std::int32_t line,
                     const char* func, const char* data) {
+  if (g_rec->log_hook) g_rec->log_hook(text(data));
   std::lock_guard<std::mutex> hold(g_rec->m);
   g_rec->logs.push_back({level, text(tag), text(file), line, text(func), text(data)});
   g_rec->cv.notify_all();
@@ -414,18 +416,26 @@ TEST_F(StandInTest, UninitDropsAnswersJoinsAndReportsLogoutLast) {
 
 TEST_F(StandInTest, UninitFromACallbackIsRefused) {
   std::atomic<std::int32_t> from_callback{-1};
-  std::atomic<std::int32_t> from_logout{-1};
   rec_.hook = [&](const std::string&, int event) {
     if (event == 1) from_callback = device_uninit();
   };
-  // The logout comes while the release is under way; waiting there for its end would never end.
+  // The logout and the release's own log line come while the release is under way, on
+  // threads it waits for: waiting there for its end would never end.
+  std::atomic<std::int32_t> from_logout{-1};
+  std::atomic<std::int32_t> from_log{-1};
   rec_.logout_hook = [&] { from_logout = device_uninit(); };
+  rec_.log_hook = [&](const std::string& line) {
+    if (line.find("unfinished requests") != std::string::npos) from_log = device_uninit();
+  };
   start();
   const std::string id = request(1, "hello");
   ASSERT_TRUE(rec_.wait_idle(id));
   EXPECT_EQ(from_callback.load(), 5008);
   EXPECT_EQ(device_uninit(), 0);
   EXPECT_EQ(from_logout.load(), 5008);
+  EXPECT_EQ(from_log.load(), 5008);
+  rec_.logout_hook = nullptr;  // both refer to this test's locals
+  rec_.log_hook = nullptr;
 }
 
 TEST_F(StandInTest, SecondUninitWaitsForTheReleaseUnderWay) {

@@ -31,8 +31,9 @@ constexpr int kScanSteps = 6;
 constexpr std::uint32_t kQrLifetimeSeconds = 300;
 constexpr std::uint32_t kVersion[4] = {2, 1, 0, 517};
 
-// True on the thread that reports the logout, which device_uninit joins.
-thread_local bool t_on_logout_thread = false;
+// True on a thread that a release waits for while it calls the host: the device_uninit
+// caller's own (its log lines) and the thread that reports the logout.
+thread_local bool t_releasing = false;
 
 std::string hex16(std::uint64_t value) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -243,7 +244,7 @@ std::int32_t StandIn::uninit() {
     for (;;) {
       if (!session_ && !closing_) {
         refused = kNotInitialized;
-      } else if (Scheduler::on_worker() || t_on_logout_thread) {
+      } else if (Scheduler::on_worker() || t_releasing) {
         // The release under way waits for this very callback: waiting for it would never end.
         refused = kCalledFromCallback;
       } else if (closing_) {
@@ -272,6 +273,24 @@ std::int32_t StandIn::uninit() {
                                           : "device_uninit: refused on a callback thread");
     return refused;
   }
+  // The release ends here or, should a step below fail, on the way out: a device_uninit
+  // waiting for it must not wait forever.
+  struct Release {
+    StandIn& self;
+    bool over = false;
+    void end() {
+      if (over) return;
+      over = true;
+      t_releasing = false;
+      {
+        std::lock_guard<std::mutex> hold(self.mutex_);
+        self.closing_ = false;
+      }
+      self.released_.notify_all();
+    }
+    ~Release() { end(); }
+  } release{*this};
+  t_releasing = true;
   log_.write(kLogInfo, "device",
              "device_uninit: session " + std::to_string(session->number) + ", dropping " +
                  std::to_string(session->runs.size()) + " unfinished requests");
@@ -280,15 +299,11 @@ std::int32_t StandIn::uninit() {
   // before the call returns.
   if (const auto logout = session->notify.on_logout_complete) {
     std::thread([logout] {
-      t_on_logout_thread = true;
+      t_releasing = true;
       logout(kOk);
     }).join();
   }
-  {
-    std::lock_guard<std::mutex> hold(mutex_);
-    closing_ = false;
-  }
-  released_.notify_all();
+  release.end();
   log_.write(kLogInfo, "device", "device_uninit: released");
   return kOk;
 }
