@@ -5,6 +5,10 @@
 #include <mutex>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace corvane::reclaim {
 
 namespace {
@@ -55,12 +59,34 @@ ThreadRecord* acquire_record() {
   return r;
 }
 
-struct RecordOwner {
-  ThreadRecord* record = acquire_record();
-  ~RecordOwner() { record->in_use.store(false, std::memory_order_release); }
-};
+void release_record(ThreadRecord* record) {
+  record->in_use.store(false, std::memory_order_release);
+}
 
 thread_local ThreadRecord* t_record = nullptr;
+
+#ifdef _WIN32
+// MinGW keeps thread_local objects in emulated TLS, and a thread's block may be freed before
+// that thread's thread_local destructors run, so a destructor would read freed memory and
+// write through what it found there. A fiber-local slot's callback is handed the record
+// itself when the thread ends. Should no slot be left, the thread keeps its record.
+void WINAPI release_at_thread_end(void* record) {
+  if (record != nullptr) release_record(static_cast<ThreadRecord*>(record));
+}
+
+ThreadRecord* this_thread_record() {
+  if (t_record == nullptr) {
+    static const DWORD slot = FlsAlloc(&release_at_thread_end);
+    t_record = acquire_record();
+    if (slot != FLS_OUT_OF_INDEXES) FlsSetValue(slot, t_record);
+  }
+  return t_record;
+}
+#else
+struct RecordOwner {
+  ThreadRecord* record = acquire_record();
+  ~RecordOwner() { release_record(record); }
+};
 
 ThreadRecord* this_thread_record() {
   if (t_record == nullptr) {
@@ -69,6 +95,7 @@ ThreadRecord* this_thread_record() {
   }
   return t_record;
 }
+#endif
 
 // The chunk after `chunk`, made when missing. The link is published before any mark in the
 // new chunk is set, and both are seq_cst, so a sweep that must see such a mark sees the link.
