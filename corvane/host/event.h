@@ -105,7 +105,7 @@ class Event<R(Args...)> final {
     static void destroy(const List* list) {
       if (list == nullptr) return;
       list->~List();
-      ::operator delete(const_cast<List*>(list), bytes(list->count_), kAlignment);
+      ::operator delete(const_cast<List*>(list), kAlignment);
     }
 
     const Entries& entries() const { return entries_; }
