@@ -258,7 +258,7 @@ QUORIN_API std::int32_t quorin_enable_v2a(bool enable) {
 
 QUORIN_API sdk::quorin_decoder_handle quorin_decoder_create(const char* key, std::int32_t key_len) {
   Crossing c(kCall, "quorin_decoder_create");
-  c.bytes_arg("key", key, key_len > 0 ? static_cast<std::size_t>(key_len) : 0);
+  // A decoder key is a secret like the license: only its length is written.
   c.int_arg("key_len", key_len);
   const sdk::quorin_decoder_handle handle = real().quorin_decoder_create(key, key_len);
   if (Tracer* tracer = Tracer::get()) {

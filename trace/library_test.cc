@@ -20,6 +20,7 @@ namespace {
 namespace sdk = corvane::sdk;
 
 constexpr char kLicense[] = "LICENSE-THAT-MUST-NOT-LEAK-7731";
+constexpr char kDecoderKey[] = "DECODER-KEY-THAT-MUST-NOT-LEAK-5113";
 
 std::mutex g_mutex;
 std::condition_variable g_changed;
@@ -36,7 +37,7 @@ F symbol(void* library, const char* name) {
   return reinterpret_cast<F>(dlsym(library, name));
 }
 
-TEST(TracingLibrary, RecordsASessionWithoutItsLicense) {
+TEST(TracingLibrary, RecordsASessionWithoutItsLicenseOrDecoderKey) {
   const auto folder = std::filesystem::temp_directory_path() / "corvane_trace_library_test";
   std::filesystem::create_directories(folder);
   const std::string trace_path = (folder / "session.jsonl").string();
@@ -64,22 +65,29 @@ TEST(TracingLibrary, RecordsASessionWithoutItsLicense) {
   EXPECT_EQ(symbol<decltype(&::device_get_sdk_version)>(library, "device_get_sdk_version")(
                 &v[0], &v[1], &v[2], nullptr),
             5003);
+  symbol<decltype(&::quorin_decoder_destroy)>(
+      library, "quorin_decoder_destroy")(symbol<decltype(&::quorin_decoder_create)>(
+      library, "quorin_decoder_create")(kDecoderKey, sizeof kDecoderKey - 1));
   EXPECT_EQ(symbol<decltype(&::device_uninit)>(library, "device_uninit")(), 0);
 
   std::ifstream in(trace_path);
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str().find(kLicense), std::string::npos);
+  EXPECT_EQ(text.str().find(kDecoderKey), std::string::npos);
   std::istringstream lines(text.str());
   const Trace trace = read_trace(lines);
   EXPECT_TRUE(trace.errors.empty());
   std::vector<std::string> names;
   for (const Record& r : trace.records) names.push_back(r.name);
-  const std::vector<std::string> expected = {"device_init", "on_login_complete",
-                                             "device_get_sdk_version", "device_uninit"};
+  const std::vector<std::string> expected = {
+      "device_init",           "on_login_complete",      "device_get_sdk_version",
+      "quorin_decoder_create", "quorin_decoder_destroy", "device_uninit"};
   EXPECT_EQ(names, expected);
   ASSERT_EQ(trace.records.size(), expected.size());
   EXPECT_EQ(trace.records[0].args["info"]["license_length"].as_uint(), sizeof kLicense - 1);
+  EXPECT_EQ(trace.records[3].args["key_len"].as_int(), int{sizeof kDecoderKey - 1});
+  EXPECT_FALSE(trace.records[3].args.has("key"));
   EXPECT_EQ(trace.records[0].args["info"]["sn"].text(), "SN-TRACE");
   EXPECT_TRUE(trace.records[0].args["notify"]["on_login_complete"].as_bool());
   EXPECT_FALSE(trace.records[0].args["notify"]["on_net_status_changed"].as_bool());
