@@ -72,21 +72,21 @@ class Event<R(Args...)> final {
     const List* list = reading.get();
     if constexpr (std::is_void_v<R>) {
       if (list == nullptr) return;
-      for (const Target* target : *list) target->invoke(args...);
+      for (const Call& call : *list) call(args...);
     } else {
       R result{};
       if (list == nullptr) return result;
-      for (const Target* target : *list) result = target->invoke(args...);
+      for (const Call& call : *list) result = call(args...);
       return result;
     }
   }
 
  private:
-  using Target = typename HandlerType::Target;
+  using Call = typename HandlerType::Call;
   using Entries = std::vector<typename HandlerType::Entry>;
 
-  // One published list in one block laid out for raising: its length and the targets to
-  // call, in order, on as few cache lines as they fit. The entries that keep the targets
+  // One published list in one block laid out for raising: its length and the calls of its
+  // targets, in order, on as few cache lines as they fit. The entries that keep the targets
   // alive are beside them in a buffer of their own, which only changes read.
   class List final {
    public:
@@ -96,9 +96,9 @@ class Event<R(Args...)> final {
       const size_t count = entries.size();
       void* block = ::operator new(bytes(count), kAlignment);
       auto* list = new (block) List(std::move(entries));
-      char* targets = static_cast<char*>(block) + sizeof(List);
+      char* calls = static_cast<char*>(block) + sizeof(List);
       for (size_t i = 0; i < count; ++i) {
-        new (targets + i * sizeof(const Target*)) const Target*(list->entries_[i].get());
+        new (calls + i * sizeof(Call)) Call(list->entries_[i]->call());
       }
       return list;
     }
@@ -109,17 +109,17 @@ class Event<R(Args...)> final {
     }
 
     const Entries& entries() const { return entries_; }
-    const Target* const* begin() const {
-      return std::launder(reinterpret_cast<const Target* const*>(
-          reinterpret_cast<const char*>(this) + sizeof(List)));
+    const Call* begin() const {
+      return std::launder(
+          reinterpret_cast<const Call*>(reinterpret_cast<const char*>(this) + sizeof(List)));
     }
-    const Target* const* end() const { return begin() + count_; }
+    const Call* end() const { return begin() + count_; }
 
    private:
     static constexpr std::align_val_t kAlignment{kCacheLine};
     // Whole cache lines, so that no other allocation shares a line with a list.
     static size_t bytes(size_t count) {
-      const size_t used = sizeof(List) + count * sizeof(const Target*);
+      const size_t used = sizeof(List) + count * sizeof(Call);
       return (used + kCacheLine - 1) / kCacheLine * kCacheLine;
     }
     explicit List(Entries entries) : count_(entries.size()), entries_(std::move(entries)) {}
@@ -128,7 +128,8 @@ class Event<R(Args...)> final {
     const size_t count_;
     const Entries entries_;
   };
-  static_assert(sizeof(List) % alignof(const Target*) == 0);
+  static_assert(sizeof(List) % alignof(Call) == 0);
+  static_assert(std::is_trivially_destructible_v<Call>);
 
   static bool matches_at(const Entries& list, size_t start, const Entries& run) {
     for (size_t i = 0; i < run.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -124,6 +125,51 @@ TEST(EventResult, BoolEventAnswersTheLastHandlerAndFalseWithoutHandlers) {
   EXPECT_TRUE(event.raise(1));
   event.add([](int) { return false; });
   EXPECT_FALSE(event.raise(1));
+}
+
+// Each kind of handler gets the raise's arguments and, when last, gives the raise its result.
+int plus_one(int value, std::string* seen) {
+  seen->append("free;");
+  return value + 1;
+}
+struct Adder {
+  int amount;
+  int add(int value, std::string* seen) {
+    seen->append("member;");
+    return value + amount;
+  }
+};
+
+TEST(EventResult, EveryKindOfHandlerGetsTheArgumentsAndGivesTheLastResult) {
+  using H = Handler<int(int, std::string*)>;
+  Adder adder{10};
+  const int offset = 100;
+  const H lambda([offset](int value, std::string* seen) {
+    seen->append("lambda;");
+    return value + offset;
+  });
+  struct Case {
+    const char* name;
+    H last;
+    int expected;
+  };
+  const Case cases[] = {
+      {"free", H(&plus_one), 6},
+      {"member", H(&adder, &Adder::add), 15},
+      {"lambda", lambda, 105},
+  };
+  for (const Case& c : cases) {
+    std::mutex lock;
+    Event<int(int, std::string*)> event(lock);
+    for (const Case& other : cases) {
+      if (other.name != c.name) event.add(other.last);
+    }
+    event.add(c.last);
+    std::string seen;
+    EXPECT_EQ(event.raise(5, &seen), c.expected) << c.name;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), ';'), 3) << c.name << ": " << seen;
+    EXPECT_TRUE(seen.ends_with(std::string(c.name) + ";")) << c.name << ": " << seen;
+  }
 }
 
 TEST(EventResult, AFailingHandlerStopsTheRaiseAndPassesToTheCaller) {

@@ -31,13 +31,45 @@ class Handler<R(Args...)> final {
   // Raising threads read a target on every raise, while every change of a list bumps its
   // shared count: aligned to a cache line, a target made by std::make_shared keeps that
   // count on a line of its own.
+  class Call;
   class alignas(kCacheLine) Target {
    public:
     virtual ~Target() = default;
     virtual R invoke(Args... args) const = 0;
     virtual bool same_as(const Target& other) const = 0;
+    // The same call as invoke, for a caller that keeps it beside others (an event's list)
+    // and calls it for as long as this target lives.
+    virtual Call call() const = 0;
   };
   static_assert(alignof(Target) == kCacheLine);
+
+  // One target's call as a function pointer and its data, so that a loop over many calls
+  // makes one indirect call per entry, straight to the function: a free function is called
+  // itself, not through a virtual invoke that then jumps through its pointer (one jump shared
+  // by every free function, which the raising CPU predicts badly once lists mix functions).
+  class Call final {
+   public:
+    using Free = R (*)(Args...);
+    using Bound = R (*)(const void* data, Args...);
+
+    static Call direct(Free function) { return Call(reinterpret_cast<Erased>(function), nullptr); }
+    // `data` is never null.
+    static Call bound(Bound function, const void* data) {
+      return Call(reinterpret_cast<Erased>(function), data);
+    }
+
+    R operator()(Args... args) const {
+      if (data_ == nullptr) return reinterpret_cast<Free>(function_)(args...);
+      return reinterpret_cast<Bound>(function_)(data_, args...);
+    }
+
+   private:
+    using Erased = void (*)();
+    Call(Erased function, const void* data) : function_(function), data_(data) {}
+
+    Erased function_;   // a Free when data_ is null, else a Bound
+    const void* data_;  // what a Bound is called with
+  };
   using Entry = std::shared_ptr<const Target>;
   using Signature = R(Args...);
 
@@ -95,6 +127,7 @@ class Handler<R(Args...)> final {
    public:
     explicit FreeFunction(R (*function)(Args...)) : function_(function) {}
     R invoke(Args... args) const override { return function_(args...); }
+    Call call() const override { return Call::direct(function_); }
     bool same_as(const Target& other) const override {
       auto* f = dynamic_cast<const FreeFunction*>(&other);
       return f != nullptr && f->function_ == function_;
@@ -109,12 +142,16 @@ class Handler<R(Args...)> final {
    public:
     Member(T* object, M member) : object_(object), member_(member) {}
     R invoke(Args... args) const override { return (object_->*member_)(args...); }
+    Call call() const override { return Call::bound(&called, this); }
     bool same_as(const Target& other) const override {
       auto* m = dynamic_cast<const Member*>(&other);
       return m != nullptr && m->object_ == object_ && m->member_ == member_;
     }
 
    private:
+    static R called(const void* self, Args... args) {
+      return static_cast<const Member*>(self)->invoke(args...);
+    }
     T* object_;
     M member_;
   };
@@ -125,9 +162,13 @@ class Handler<R(Args...)> final {
    public:
     explicit Callable(F f) : f_(std::move(f)) {}
     R invoke(Args... args) const override { return f_(args...); }
+    Call call() const override { return Call::bound(&called, this); }
     bool same_as(const Target& other) const override { return &other == this; }
 
    private:
+    static R called(const void* self, Args... args) {
+      return static_cast<const Callable*>(self)->invoke(args...);
+    }
     F f_;
   };
 
