@@ -65,11 +65,11 @@ inline void set_env(const char* name, const char* value) {
 template <class T>
 class Recorder {
  public:
+  // Notifies under the lock: a waiter that returns may destroy the recorder at once, so add()
+  // must not touch it once the lock is released.
   void add(T value) {
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      values_.push_back(std::move(value));
-    }
+    std::lock_guard<std::mutex> hold(mutex_);
+    values_.push_back(std::move(value));
     changed_.notify_all();
   }
 
