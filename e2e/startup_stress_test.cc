@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <latch>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +15,7 @@
 
 #include "corvane/facade/class_device_sdk.h"
 #include "corvane/platform/platform.h"
+#include "corvane/testing/latch.h"
 
 namespace corvane::e2e {
 namespace {
@@ -35,7 +35,7 @@ void capture(const char* line) {
 // for its version. Returns the exit code, 0 when all is well, having said on stderr what is not.
 int race_first_constructions() {
   platform::set_debug_sink(&capture);
-  std::latch ready(kThreads);
+  testing::Latch ready(kThreads);
   std::atomic<int> wrong_version{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {

@@ -8,13 +8,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <latch>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "corvane/testing/latch.h"
 #include "e2e/e2e_support.h"
 
 namespace corvane::e2e {
@@ -249,7 +249,7 @@ TEST_F(UninitStress, NoCallbackRunsOrBeginsOnceUninitHasReturned) {
     // Release at a different point of the traffic in each round.
     EXPECT_TRUE(watch_.wait_for_calls(6 + (round * 5) % 17)) << "the traffic did not start";
     gate_.open();
-    std::latch both(2);
+    testing::Latch both(2);
     int32_t other_result = -1;
     std::thread other([&] {
       both.arrive_and_wait();
