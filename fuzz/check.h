@@ -11,28 +11,11 @@
 #include <string_view>
 
 #include "corvane/host/string.h"
+#include "corvane/testing/hex.h"
 
 namespace corvane::fuzzing {
 
-inline std::string hex(std::string_view bytes) {
-  std::string out;
-  char b[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(b, sizeof b, "%02X ", c);
-    out += b;
-  }
-  return out;
-}
-
-inline std::string hex(std::u16string_view units) {
-  std::string out;
-  char b[6];
-  for (char16_t u : units) {
-    std::snprintf(b, sizeof b, "%04X ", static_cast<unsigned>(u));
-    out += b;
-  }
-  return out;
-}
+using testing::hex;
 
 [[noreturn]] inline void broken(const char* file, int line, const char* rule,
                                 const std::string& detail) {

@@ -111,15 +111,15 @@ void check_terminated_form(uint32_t page, std::string_view bytes, const std::u16
 
 void utf8_decode(std::string_view bytes) {
   const std::u16string wide = decode(kCodePageUtf8, bytes, "utf-8 decode");
-  CHECK(surrogates_paired(wide), "decoded UTF-16 " + hex(wide) + "from " + hex(bytes));
+  CHECK(surrogates_paired(wide), "decoded UTF-16 " + hex(wide) + " from " + hex(bytes));
   CHECK(wide.size() <= bytes.size(), "more units than bytes: " + hex(bytes));
   if (const auto strict = strict_utf8(bytes)) {
-    CHECK(wide == *strict, "well-formed " + hex(bytes) + "decoded as " + hex(wide));
+    CHECK(wide == *strict, "well-formed " + hex(bytes) + " decoded as " + hex(wide));
     CHECK(encode(kCodePageUtf8, wide, "utf-8 encode") == bytes,
           "well-formed UTF-8 round trip: " + hex(bytes));
   } else {
     CHECK(wide.find(u'\uFFFD') != std::u16string::npos,
-          "malformed " + hex(bytes) + "decoded without a replacement: " + hex(wide));
+          "malformed " + hex(bytes) + " decoded without a replacement: " + hex(wide));
   }
   check_terminated_form(kCodePageUtf8, bytes, wide);
 }
@@ -127,7 +127,7 @@ void utf8_decode(std::string_view bytes) {
 void utf8_encode(std::u16string_view units) {
   const std::string bytes = encode(kCodePageUtf8, units, "utf-8 encode");
   const auto back = strict_utf8(bytes);
-  CHECK(back.has_value(), "encoded UTF-8 is malformed: " + hex(bytes) + "from " + hex(units));
+  CHECK(back.has_value(), "encoded UTF-8 is malformed: " + hex(bytes) + " from " + hex(units));
   // What comes back is the text with each unpaired surrogate replaced by U+FFFD.
   std::u16string expected;
   for (size_t i = 0; i < units.size(); ++i) {
@@ -138,18 +138,18 @@ void utf8_encode(std::u16string_view units) {
       expected += is_surrogate(units[i]) ? u'\uFFFD' : units[i];
     }
   }
-  CHECK(*back == expected, "utf-8 round trip of " + hex(units) + "gave " + hex(*back));
+  CHECK(*back == expected, "utf-8 round trip of " + hex(units) + " gave " + hex(*back));
   CHECK(decode(kCodePageUtf8, bytes, "utf-8 decode") == expected, "decode of encode");
 }
 
 void ansi_decode(uint32_t page, std::string_view bytes) {
   const std::u16string wide = decode(kCodePageAnsi, bytes, "ansi decode");
-  CHECK(surrogates_paired(wide), "decoded UTF-16 " + hex(wide) + "from " + hex(bytes));
+  CHECK(surrogates_paired(wide), "decoded UTF-16 " + hex(wide) + " from " + hex(bytes));
   if (page == 1252) {
     CHECK(wide.size() == bytes.size(), "1252 is one unit per byte: " + hex(bytes));
     for (size_t i = 0; i < bytes.size(); ++i) {
       CHECK(wide[i] == windows_1252(static_cast<uint8_t>(bytes[i])),
-            "1252 byte " + hex(bytes.substr(i, 1)) + "gave " + hex(wide.substr(i, 1)));
+            "1252 byte " + hex(bytes.substr(i, 1)) + " gave " + hex(wide.substr(i, 1)));
     }
     CHECK(encode(kCodePageAnsi, wide, "ansi encode") == bytes, "1252 round trip: " + hex(bytes));
   }
@@ -165,7 +165,7 @@ void ansi_encode(uint32_t page, std::u16string_view units) {
   if (all_defined) {
     std::string expected;
     for (char16_t u : units) expected += static_cast<char>(u == 0 ? 0 : byte_of_1252(u));
-    CHECK(bytes == expected, "1252 encode of " + hex(units) + "gave " + hex(bytes));
+    CHECK(bytes == expected, "1252 encode of " + hex(units) + " gave " + hex(bytes));
     CHECK(decode(kCodePageAnsi, bytes, "ansi decode") == units, "1252 units round trip");
   }
 }
@@ -207,7 +207,7 @@ void locale_text(bool utf8_locale, std::u16string_view units) {
   const std::string expected = encoded.size() < 512 ? encoded : std::string();
   const std::string got = StringToAscIIChars(String(std::u16string(units)));
   CHECK(got == expected,
-        "StringToAscIIChars of " + hex(units) + "gave " + hex(got) + "expected " + hex(expected));
+        "StringToAscIIChars of " + hex(units) + " gave " + hex(got) + " expected " + hex(expected));
 
   size_t needed = 0;
   const int sized = platform::wcstombs_s(&needed, nullptr, 0, text.c_str(), 0);
@@ -239,7 +239,7 @@ void unit_utf8(std::u16string_view units) {
   size_t size = 0;
   for (char16_t u : text) size += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
   CHECK(got.size() == size && got.find('\0') == std::string::npos,
-        "StringUtf8ToAscIIChars of " + hex(units) + "gave " + hex(got));
+        "StringUtf8ToAscIIChars of " + hex(units) + " gave " + hex(got));
   const std::string local = StringToLocal(String(std::u16string(units)));
   CHECK(local == encode(kCodePageAnsi, text, "ansi encode"),
         "StringToLocal is the text up to U+0000 in the ANSI code page: " + hex(local));
