@@ -127,50 +127,51 @@ traced_demo() {
 # The trace is faithful: the demo session recorded on the stand-in, its timeline checked, then
 # the demo run against the replay of that trace (same folder, so the paths in the trace still
 # name their files) with every step passing and no divergence, and the replayed run's trace
-# equal to the first but for times and threads.
-check_trace_replay() {
-  echo "== trace and replay of the demo session ($1)"
-  local dir="build/$1/trace-check" tool="build/$1/trace/corvane-trace"
-  rm -rf "$dir" && mkdir -p "$dir"
-  traced_demo "$1" "$dir/first.jsonl" --folder "$dir/device" >"$dir/first.out" 2>&1 ||
+# equal to the first but for times and threads. The outputs go to $1, which the programs see
+# as $2; $3 is the trace tool; the rest is the command that runs the demo with the session
+# recorded into the trace its first argument names (the demo's arguments follow).
+verify_trace_replay() {
+  local dir="$1" seen="$2" tool="$3"
+  shift 3
+  "$@" "$seen/first.jsonl" --folder "$seen/device" >"$dir/first.out" 2>&1 ||
     { cat "$dir/first.out"; echo "the recorded demo run failed" >&2; return 1; }
-  "$tool" timeline "$dir/first.jsonl" >"$dir/timeline.json"
-  "$tool" check "$dir/first.jsonl" "$dir/timeline.json"
-  QUORIN_SIM_REPLAY="$dir/first.jsonl" traced_demo "$1" "$dir/replayed.jsonl" \
-    --folder "$dir/device" >"$dir/replayed.out" 2>&1 ||
+  "$tool" timeline "$seen/first.jsonl" >"$dir/timeline.json"
+  "$tool" check "$seen/first.jsonl" "$seen/timeline.json"
+  QUORIN_SIM_REPLAY="$seen/first.jsonl" "$@" "$seen/replayed.jsonl" --folder "$seen/device" \
+    >"$dir/replayed.out" 2>&1 ||
     { cat "$dir/replayed.out"; echo "the replayed demo run failed" >&2; return 1; }
   grep -h 'steps passed' "$dir/first.out" "$dir/replayed.out"
-  grep -q '^replay: 0 divergences, 0 recorded calls not made$' "$dir/replayed.out" ||
+  # Programs under Wine end their lines with CR LF.
+  tr -d '\r' <"$dir/replayed.out" | grep -q '^replay: 0 divergences, 0 recorded calls not made$' ||
     { grep '^replay' "$dir/replayed.out"; echo "the replay diverged" >&2; return 1; }
   grep '^replay: ' "$dir/replayed.out"
-  "$tool" compare "$dir/first.jsonl" "$dir/replayed.jsonl"
+  "$tool" compare "$seen/first.jsonl" "$seen/replayed.jsonl"
 }
 
-# The same for the Windows build under Wine: the demo beside corvane.dll and the tracing
-# quorinSDK.dll, which loads the stand-in's quorinSDK.dll from the demo's folder; the trace
-# tools are the Windows build's too.
+check_trace_replay() {
+  echo "== trace and replay of the demo session ($1)"
+  local dir="build/$1/trace-check"
+  rm -rf "$dir" && mkdir -p "$dir"
+  verify_trace_replay "$dir" "$dir" "build/$1/trace/corvane-trace" traced_demo "$1"
+}
+
+# The Windows build under Wine: the demo beside corvane.dll and the tracing quorinSDK.dll,
+# which loads the stand-in's quorinSDK.dll from the demo's folder; the trace tools are the
+# Windows build's too.
+windows_trace_dir=build/mingw/trace-check
+traced_demo_windows() {
+  QUORIN_TRACE_LIBRARY="Z:$PWD/build/mingw/demo/quorinSDK.dll" QUORIN_TRACE_FILE="$1" \
+    cmake/wine-run.sh "$windows_trace_dir/bin/corvane-demo.exe" "${@:2}"
+}
+trace_tool_windows() { cmake/wine-run.sh build/mingw/trace/corvane-trace.exe "$@"; }
+
 check_trace_replay_windows() {
   echo "== trace and replay of the demo session (mingw, under Wine)"
-  local dir="build/mingw/trace-check" wine=cmake/wine-run.sh
-  local z="Z:$PWD/build/mingw/trace-check" tool="build/mingw/trace/corvane-trace.exe"
+  local dir="$windows_trace_dir"
   rm -rf "$dir" && mkdir -p "$dir/bin"
   cp build/mingw/demo/corvane-demo.exe build/mingw/demo/corvane.dll \
     build/mingw/trace/lib/quorinSDK.dll "$dir/bin/"
-  local library="Z:$PWD/build/mingw/demo/quorinSDK.dll"
-  QUORIN_TRACE_LIBRARY="$library" QUORIN_TRACE_FILE="$z/first.jsonl" \
-    "$wine" "$dir/bin/corvane-demo.exe" --folder "$z/device" >"$dir/first.out" 2>&1 ||
-    { cat "$dir/first.out"; echo "the recorded demo run failed" >&2; return 1; }
-  "$wine" "$tool" timeline "$z/first.jsonl" >"$dir/timeline.json"
-  "$wine" "$tool" check "$z/first.jsonl" "$z/timeline.json"
-  QUORIN_SIM_REPLAY="$z/first.jsonl" QUORIN_TRACE_LIBRARY="$library" \
-    QUORIN_TRACE_FILE="$z/replayed.jsonl" \
-    "$wine" "$dir/bin/corvane-demo.exe" --folder "$z/device" >"$dir/replayed.out" 2>&1 ||
-    { cat "$dir/replayed.out"; echo "the replayed demo run failed" >&2; return 1; }
-  grep -h 'steps passed' "$dir/first.out" "$dir/replayed.out"
-  grep -q '^replay: 0 divergences, 0 recorded calls not made' "$dir/replayed.out" ||
-    { grep '^replay' "$dir/replayed.out"; echo "the replay diverged" >&2; return 1; }
-  grep '^replay: ' "$dir/replayed.out"
-  "$wine" "$tool" compare "$z/first.jsonl" "$z/replayed.jsonl"
+  verify_trace_replay "$dir" "Z:$PWD/$dir" trace_tool_windows traced_demo_windows
 }
 
 package_failure() {
