@@ -169,10 +169,11 @@ bool is_input(const std::u16string& path, FILE* input) {
 bool decode_files(sdk::quorin_decoder_handle decoder, const String& org_file,
                   const String& dest_file, const DecodePlan& plan) {
   StreamBuffers buffers;
+  const std::u16string dest = terminated(dest_file);
   // Declared before the input so that on every path the input is closed first.
-  Output output(terminated(dest_file));
+  Output output(dest);
   File input = open_file(terminated(org_file), u"rb", buffers);
-  if (input.get() == nullptr || is_input(terminated(dest_file), input.get())) return false;
+  if (input.get() == nullptr || is_input(dest, input.get())) return false;
   if (!output.open(buffers)) return false;
   const bool streamed = stream(input.get(), output.get(), decoder, plan);
   input.close();
