@@ -129,7 +129,7 @@ bool on_request_callback(const char* voice_id, sdk::_quorin_event event, const c
   const auto host = g_slots.request.load();
   const bool answer =
       host != nullptr && host(voice_id, event, state_info, extend_info, extend_info_len);
-  c.add([&] { c.result() += answer ? "true" : "false"; });
+  c.bool_result(answer);
   c.finish();
   return answer;
 }
@@ -140,7 +140,7 @@ bool on_net_delay_callback(const char* voice_id, std::uint64_t time) {
   c.uint_arg("time", time);
   const auto host = g_slots.net_delay.load();
   const bool answer = host != nullptr && host(voice_id, time);
-  c.add([&] { c.result() += answer ? "true" : "false"; });
+  c.bool_result(answer);
   c.finish();
   return answer;
 }

@@ -97,6 +97,10 @@ void Crossing::int_result(std::int64_t value) noexcept {
   add([&] { append_integer(result(), value); });
 }
 
+void Crossing::bool_result(bool value) noexcept {
+  add([&] { result() += value ? "true" : "false"; });
+}
+
 void Crossing::finish() noexcept {
   add([&] { end(); });
   on_ = false;

@@ -36,6 +36,7 @@ class Crossing {
   // Starts the result of a call or the answer of a callback.
   std::string& result();
   void int_result(std::int64_t value) noexcept;
+  void bool_result(bool value) noexcept;
 
   // Ends the record with its duration and hands it to the writer.
   void finish() noexcept;
