@@ -70,20 +70,42 @@ class Event<R(Args...)> final {
   R raise(Args... args) const {
     const reclaim::ReadGuard<List> reading(list_);
     const List* list = reading.get();
-    if constexpr (std::is_void_v<R>) {
-      if (list == nullptr) return;
-      for (const Call& call : *list) call(args...);
-    } else {
-      R result{};
-      if (list == nullptr) return result;
-      for (const Call& call : *list) result = call(args...);
-      return result;
-    }
+    if (list == nullptr) return R();
+    return call_in_order(*list, std::make_index_sequence<kOwnSites>{}, args...);
   }
 
  private:
   using Call = typename HandlerType::Call;
   using Entries = std::vector<typename HandlerType::Entry>;
+  class List;
+
+  // The first kOwnSites entries of a list are called each from a call site of its own, the
+  // rest from one loop. A CPU predicts an indirect call by its site: a site that always
+  // calls one function is predicted outright, while a site shared by several functions is
+  // predicted from the recent path, which costs every raise once a list mixes functions, or
+  // once its functions or its length have changed at all, even long ago. With a site per
+  // position, a list whose entries stay where they are keeps every site predictable,
+  // whatever the other positions hold or how often the list is replaced.
+  static constexpr size_t kOwnSites = 8;
+
+  // Calls every entry of `list` in order; the result is the last one's. Each expansion of
+  // the fold is a call site of its own, and the fold stops at the first position past the end.
+  template <size_t... Position>
+  static R call_in_order(const List& list, std::index_sequence<Position...>, const Args&... args) {
+    const Call* calls = list.begin();
+    const size_t count = list.size();
+    if constexpr (std::is_void_v<R>) {
+      if (((Position < count && (calls[Position](args...), true)) && ...)) {
+        for (size_t i = kOwnSites; i < count; ++i) calls[i](args...);
+      }
+    } else {
+      R result{};
+      if (((Position < count && ((result = calls[Position](args...)), true)) && ...)) {
+        for (size_t i = kOwnSites; i < count; ++i) result = calls[i](args...);
+      }
+      return result;
+    }
+  }
 
   // One published list in one block laid out for raising: its length and the calls of its
   // targets, in order, on as few cache lines as they fit. The entries that keep the targets
@@ -113,7 +135,7 @@ class Event<R(Args...)> final {
       return std::launder(
           reinterpret_cast<const Call*>(reinterpret_cast<const char*>(this) + sizeof(List)));
     }
-    const Call* end() const { return begin() + count_; }
+    size_t size() const { return count_; }
 
    private:
     static constexpr std::align_val_t kAlignment{kCacheLine};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,6 +182,40 @@ TEST(EventResult, AFailingHandlerStopsTheRaiseAndPassesToTheCaller) {
   EXPECT_THROW(event.raise(0), std::runtime_error);
   EXPECT_EQ(later, 0);
   EXPECT_THROW(event.raise(0), std::runtime_error);  // the slot is unchanged and usable
+}
+
+// Lists of every length up to well past the first few positions: each raise calls every
+// handler once, in order, the result is the last one's, and a failure at any position stops
+// the raise there.
+TEST(EventResult, ListsOfEveryLengthCallInOrderAndStopAtAFailure) {
+  using H = Handler<int(std::vector<int>*)>;
+  constexpr int kLongest = 20;
+  std::vector<H> handlers;
+  for (int i = 0; i < kLongest; ++i) {
+    handlers.emplace_back([i](std::vector<int>* called) {
+      called->push_back(i);
+      return i + 1;
+    });
+  }
+  for (int length = 0; length <= kLongest; ++length) {
+    std::mutex lock;
+    Event<int(std::vector<int>*)> event(lock);
+    for (int i = 0; i < length; ++i) event.add(handlers[i]);
+    std::vector<int> called, expected;
+    for (int i = 0; i < length; ++i) expected.push_back(i);
+    EXPECT_EQ(event.raise(&called), length) << length;
+    EXPECT_EQ(called, expected) << length;
+
+    if (length == 0) continue;
+    const int failing = length - 1;
+    event.remove(handlers[failing]);
+    event.add([](std::vector<int>*) -> int { throw std::runtime_error("handler failed"); });
+    event.add(handlers[0]);  // after the failure: never called
+    called.clear();
+    EXPECT_THROW(event.raise(&called), std::runtime_error) << length;
+    expected.pop_back();
+    EXPECT_EQ(called, expected) << length;
+  }
 }
 
 // Many threads raise while others add and remove: every raise sees a whole list, lists are
