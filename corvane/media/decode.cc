@@ -66,13 +66,14 @@ class File final {
 
 // The stdio buffers of a pass's two streams, in one allocation, each starting on a page. With
 // the runtime's default of a few KiB a stream, the pass spends most of its time in system
-// calls; with these it reads and writes in blocks as large as a plain file copy does. The
+// calls; with 1 MiB a stream, a 256 MiB file takes 256 reads and 256 writes, and the pass runs
+// at about nine tenths the speed of a plain file copy (with 256 KiB, about four fifths). The
 // pages are aligned by hand inside a plain allocation: an aligned allocation of this size
 // fragments the C runtime's heap, so that resident memory crept up from pass to pass. Declared
 // before the streams, so that it outlives them.
 class StreamBuffers final {
  public:
-  static constexpr std::size_t kSize = 256 * 1024;  // per stream
+  static constexpr std::size_t kSize = 1024 * 1024;  // per stream
   static constexpr std::size_t kPage = 4096;
 
   // Hands the next buffer to `file`, which must not have been read or written yet. Should
