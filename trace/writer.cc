@@ -79,9 +79,11 @@ void Writer::run() {
     }
     if (drops > 0) text += dropped_record(drops);
     if (!text.empty()) sink_(text);
-    hold.lock();
-    done_ += lines.size();
+    // Freed before the lock is taken again, so that no push waits while thousands of lines go.
+    const std::size_t written = lines.size();
     lines.clear();
+    hold.lock();
+    done_ += written;
     written_.notify_all();
     if (stopping && pending_.empty() && unreported_drops_ == 0) return;
   }
