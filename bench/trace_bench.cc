@@ -16,6 +16,7 @@
 
 #include "corvane/sdk/quorin_sdk.h"
 #include "trace/callbacks.h"
+#include "trace/tracer.h"
 #include "trace/writer.h"
 
 namespace corvane::trace {
@@ -35,14 +36,18 @@ void host_login(std::int32_t error_code) {
   if (error_code < 0) g_sink.fetch_add(1, std::memory_order_relaxed);
 }
 
-// The tracing library writes to a file of its own in the temporary folder.
+// The tracing library writes to a file of its own in the temporary folder. It is started here,
+// before any benchmark's timing begins, whichever traced benchmark runs first: starting opens
+// the file, and the first pass timed would otherwise take all of that, leaving the benchmark
+// to settle on one callback a repetition.
 void enable_tracing() {
   static const bool done = [] {
     const auto path = std::filesystem::temp_directory_path() / "corvane_trace_bench.jsonl";
+    std::filesystem::remove(path);  // what an earlier run left, which can be large
     setenv("QUORIN_TRACE_FILE", path.string().c_str(), 1);
-    return true;
+    return Tracer::get() != nullptr;
   }();
-  (void)done;
+  if (!done) std::fprintf(stderr, "trace_bench: tracing did not start\n");
 }
 
 constexpr char kLine[] = "quorin_request req-1-12: kind 1, 18 bytes, answering with chat";
