@@ -314,7 +314,11 @@ cmd_demo_windows() {
 # Runs every bench binary (its own output kept in build/bench/logs), then prints one table of
 # every figure beside its peer and target (bench/targets.txt), writes the merged results to
 # build/bench/results.json and draws the plots (bench/plots.txt) as SVG in build/bench.
-# Arguments go to every binary (e.g. --benchmark_filter=text/).
+# Arguments go to every binary (e.g. --benchmark_filter=text/). The repetitions of each
+# binary's benchmarks run in random order among each other's, so that a figure and its peer
+# are measured over the same stretch of time: on a shared machine the speed of a core drifts
+# by a third from one second to the next, and two figures taken one after the other differ
+# by that much without any change in the code.
 cmd_bench() {
   ensure_packages "${native_packages[@]}" "${bench_packages[@]}"
   build_preset bench
@@ -323,7 +327,8 @@ cmd_bench() {
   for b in build/bench/bench/*_bench; do
     name=$(basename "$b")
     echo "running $name"
-    "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    "$b" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+      --benchmark_report_aggregates_only=true \
       --benchmark_min_time=0.05 --benchmark_out="build/bench/json/$name.json" \
       --benchmark_out_format=json "$@" >"build/bench/logs/$name.txt" 2>&1
   done

@@ -196,7 +196,9 @@ TEST_F(DecodeFiles, TheDecoderSeesEveryChunkInOrderWhateverTheFilesSize) {
       {"one byte past the video limit", 131073},
       {"a 256 KiB buffer", 262144},
       {"two 256 KiB buffers, a chunk and a byte", 2 * 262144 + 4801},
+      {"a 1 MiB buffer", 1048576},
       {"a MiB and a few bytes", 1048576 + 7},
+      {"two 1 MiB buffers, a chunk and a byte", 2 * 1048576 + 4801},
   };
   for (const Variant& v : kVariants) {
     const bool video = v.operation == &ClassDeviceSDK::_quorin_decode_video;
