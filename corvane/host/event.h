@@ -82,10 +82,11 @@ class Event<R(Args...)> final {
   // The first kOwnSites entries of a list are called each from a call site of its own, the
   // rest from one loop. A CPU predicts an indirect call by its site: a site that always
   // calls one function is predicted outright, while a site shared by several functions is
-  // predicted from the recent path, which costs every raise once a list mixes functions, or
-  // once its functions or its length have changed at all, even long ago. With a site per
-  // position, a list whose entries stay where they are keeps every site predictable,
-  // whatever the other positions hold or how often the list is replaced.
+  // predicted from the recent path, which costs every raise while a list mixes functions,
+  // and for many raises after its functions or its length change (on the machines we
+  // measured, a list swapped once every thousand raises made each raise half as slow again).
+  // With a site per position, a list whose entries stay where they are keeps every site
+  // predictable, whatever the other positions hold or how often the list is replaced.
   static constexpr size_t kOwnSites = 8;
 
   // Calls every entry of `list` in order; the result is the last one's. Each expansion of
