@@ -164,13 +164,28 @@ void destroy_all(const std::vector<Retired>& freed) {
 
 }  // namespace
 
-Mark enter() {
+namespace {
+
+// enter() for a thread's first raise, and for a raise nested deeper than the first chunk.
+[[gnu::noinline]] Mark enter_rarely() {
   ThreadRecord* record = this_thread_record();
   uint32_t level = record->depth;
   MarkChunk* chunk = &record->first;
   for (; level >= kMarksPerChunk; level -= kMarksPerChunk) chunk = next_chunk(chunk);
   ++record->depth;  // only once the mark exists: making a chunk may fail
   return {record, &chunk->marks[level]};
+}
+
+}  // namespace
+
+// Every raise comes here: the common case takes a mark of the first chunk, with no call and
+// nothing saved on the stack.
+Mark enter() {
+  ThreadRecord* record = t_record;
+  if (record == nullptr || record->depth >= kMarksPerChunk) [[unlikely]] {
+    return enter_rarely();
+  }
+  return {record, &record->first.marks[record->depth++]};
 }
 
 void leave(Mark mark) {
