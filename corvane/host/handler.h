@@ -43,21 +43,32 @@ class Handler<R(Args...)> final {
   };
   static_assert(alignof(Target) == kCacheLine);
 
-  // One target's call as a function pointer and its data, so that an event keeps the calls of
-  // its list side by side and makes one indirect call per entry, the same for every kind of
-  // target. A free function is reached through a small function of its target that jumps on
-  // to it; called from an event's own site for each position, that jump is predicted for
-  // each position apart.
+  // One target's call as a function pointer and its data, so that a loop over many calls
+  // makes one indirect call per entry, straight to the function: a free function is called
+  // itself, not through a virtual invoke that then jumps through its pointer (one jump shared
+  // by every free function, which the raising CPU predicts badly once lists mix functions).
   class Call final {
    public:
-    using Function = R (*)(const void* data, Args...);
+    using Free = R (*)(Args...);
+    using Bound = R (*)(const void* data, Args...);
 
-    Call(Function function, const void* data) : function_(function), data_(data) {}
-    R operator()(Args... args) const { return function_(data_, args...); }
+    static Call direct(Free function) { return Call(reinterpret_cast<Erased>(function), nullptr); }
+    // `data` is never null.
+    static Call bound(Bound function, const void* data) {
+      return Call(reinterpret_cast<Erased>(function), data);
+    }
+
+    R operator()(Args... args) const {
+      if (data_ == nullptr) return reinterpret_cast<Free>(function_)(args...);
+      return reinterpret_cast<Bound>(function_)(data_, args...);
+    }
 
    private:
-    Function function_;
-    const void* data_;  // what function_ is called with
+    using Erased = void (*)();
+    Call(Erased function, const void* data) : function_(function), data_(data) {}
+
+    Erased function_;   // a Free when data_ is null, else a Bound
+    const void* data_;  // what a Bound is called with
   };
   using Entry = std::shared_ptr<const Target>;
   using Signature = R(Args...);
@@ -116,16 +127,13 @@ class Handler<R(Args...)> final {
    public:
     explicit FreeFunction(R (*function)(Args...)) : function_(function) {}
     R invoke(Args... args) const override { return function_(args...); }
-    Call call() const override { return Call(&called, this); }
+    Call call() const override { return Call::direct(function_); }
     bool same_as(const Target& other) const override {
       auto* f = dynamic_cast<const FreeFunction*>(&other);
       return f != nullptr && f->function_ == function_;
     }
 
    private:
-    static R called(const void* self, Args... args) {
-      return static_cast<const FreeFunction*>(self)->invoke(args...);
-    }
     R (*function_)(Args...);
   };
 
@@ -134,7 +142,7 @@ class Handler<R(Args...)> final {
    public:
     Member(T* object, M member) : object_(object), member_(member) {}
     R invoke(Args... args) const override { return (object_->*member_)(args...); }
-    Call call() const override { return Call(&called, this); }
+    Call call() const override { return Call::bound(&called, this); }
     bool same_as(const Target& other) const override {
       auto* m = dynamic_cast<const Member*>(&other);
       return m != nullptr && m->object_ == object_ && m->member_ == member_;
@@ -154,7 +162,7 @@ class Handler<R(Args...)> final {
    public:
     explicit Callable(F f) : f_(std::move(f)) {}
     R invoke(Args... args) const override { return f_(args...); }
-    Call call() const override { return Call(&called, this); }
+    Call call() const override { return Call::bound(&called, this); }
     bool same_as(const Target& other) const override { return &other == this; }
 
    private:
