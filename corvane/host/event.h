@@ -71,7 +71,7 @@ class Event<R(Args...)> final {
     const reclaim::ReadGuard<List> reading(list_);
     const List* list = reading.get();
     if (list == nullptr) return R();
-    return call_in_order(*list, std::make_index_sequence<kOwnSites>{}, args...);
+    return call_in_order(*list, std::make_index_sequence<kCallSites>{}, args...);
   }
 
  private:
@@ -79,7 +79,7 @@ class Event<R(Args...)> final {
   using Entries = std::vector<typename HandlerType::Entry>;
   class List;
 
-  // The first kOwnSites entries of a list are called each from a call site of its own, the
+  // The first kCallSites entries of a list are called each from a call site of its own, the
   // rest from one loop. A CPU predicts an indirect call by its site: a site that always
   // calls one function is predicted outright, while a site shared by several functions is
   // predicted from the recent path, which costs every raise while a list mixes functions,
@@ -87,7 +87,6 @@ class Event<R(Args...)> final {
   // measured, a list swapped once every thousand raises made each raise half as slow again).
   // With a site per position, a list whose entries stay where they are keeps every site
   // predictable, whatever the other positions hold or how often the list is replaced.
-  static constexpr size_t kOwnSites = 8;
 
   // Calls every entry of `list` in order; the result is the last one's. Each expansion of
   // the fold is a call site of its own, and the fold stops at the first position past the end.
@@ -97,12 +96,12 @@ class Event<R(Args...)> final {
     const size_t count = list.size();
     if constexpr (std::is_void_v<R>) {
       if (((Position < count && (calls[Position](args...), true)) && ...)) {
-        for (size_t i = kOwnSites; i < count; ++i) calls[i](args...);
+        for (size_t i = kCallSites; i < count; ++i) calls[i](args...);
       }
     } else {
       R result{};
       if (((Position < count && ((result = calls[Position](args...)), true)) && ...)) {
-        for (size_t i = kOwnSites; i < count; ++i) result = calls[i](args...);
+        for (size_t i = kCallSites; i < count; ++i) result = calls[i](args...);
       }
       return result;
     }
@@ -121,7 +120,7 @@ class Event<R(Args...)> final {
       auto* list = new (block) List(std::move(entries));
       char* calls = static_cast<char*>(block) + sizeof(List);
       for (size_t i = 0; i < count; ++i) {
-        new (calls + i * sizeof(Call)) Call(list->entries_[i]->call());
+        new (calls + i * sizeof(Call)) Call(list->entries_[i]->call(i));
       }
       return list;
     }

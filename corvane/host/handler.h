@@ -8,6 +8,7 @@
 // any thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <type_traits>
@@ -20,6 +21,10 @@ namespace corvane {
 // The unit in which cores share memory on the machines we run on (x86-64 and arm64): data
 // that one thread writes often and others read is kept on lines of its own.
 inline constexpr std::size_t kCacheLine = 64;
+
+// An event calls the first kCallSites entries of a list each from a call site of its own, and
+// any later ones from one loop (see event.h).
+inline constexpr std::size_t kCallSites = 8;
 
 template <class Signature>
 class Handler;
@@ -37,41 +42,57 @@ class Handler<R(Args...)> final {
     virtual ~Target() = default;
     virtual R invoke(Args... args) const = 0;
     virtual bool same_as(const Target& other) const = 0;
-    // The same call as invoke, for a caller that keeps it beside others (an event's list)
-    // and calls it for as long as this target lives.
-    virtual Call call() const = 0;
+    // The same call as invoke, for an event that keeps it at `position` of a list and calls
+    // it for as long as this target lives.
+    virtual Call call(std::size_t position) const = 0;
   };
   static_assert(alignof(Target) == kCacheLine);
 
-  // One target's call as a function pointer and its data, so that a loop over many calls
-  // makes one indirect call per entry, straight to the function: a free function is called
-  // itself, not through a virtual invoke that then jumps through its pointer (one jump shared
-  // by every free function, which the raising CPU predicts badly once lists mix functions).
+  // One target's call as a function pointer and its data, so that an event keeps the calls of
+  // its list side by side and makes one indirect call per entry, with no branch on the kind
+  // of target.
   class Call final {
    public:
-    using Free = R (*)(Args...);
-    using Bound = R (*)(const void* data, Args...);
+    using Function = R (*)(const void* data, Args...);
 
-    static Call direct(Free function) { return Call(reinterpret_cast<Erased>(function), nullptr); }
-    // `data` is never null.
-    static Call bound(Bound function, const void* data) {
-      return Call(reinterpret_cast<Erased>(function), data);
-    }
-
-    R operator()(Args... args) const {
-      if (data_ == nullptr) return reinterpret_cast<Free>(function_)(args...);
-      return reinterpret_cast<Bound>(function_)(data_, args...);
-    }
+    Call(Function function, const void* data) : function_(function), data_(data) {}
+    R operator()(Args... args) const { return function_(data_, args...); }
 
    private:
-    using Erased = void (*)();
-    Call(Erased function, const void* data) : function_(function), data_(data) {}
-
-    Erased function_;   // a Free when data_ is null, else a Bound
-    const void* data_;  // what a Bound is called with
+    Function function_;
+    const void* data_;  // what function_ is called with
   };
   using Entry = std::shared_ptr<const Target>;
   using Signature = R(Args...);
+
+ private:
+  // The calls of a target whose invoke goes on through a pointer it holds (a free function, a
+  // member function): a function of its own for each of an event's call sites, and one for
+  // every later position. A CPU predicts an indirect jump by where it is: one jump shared by
+  // every free function of a signature would be predicted from the recent path as soon as
+  // two functions pass through it anywhere in the program, which costs every raise; a jump
+  // for each position stays with the one function its position holds.
+  template <class Self>
+  class PerPosition final {
+   public:
+    static Call at(const Self* self, std::size_t position) {
+      return Call(kFunctions[position < kCallSites ? position : kCallSites], self);
+    }
+
+   private:
+    template <std::size_t Position>
+    static R called(const void* self, Args... args) {
+      return static_cast<const Self*>(self)->invoke(args...);
+    }
+    template <std::size_t... Position>
+    static constexpr std::array<typename Call::Function, sizeof...(Position)> functions(
+        std::index_sequence<Position...>) {
+      return {&called<Position>...};
+    }
+    static constexpr auto kFunctions = functions(std::make_index_sequence<kCallSites + 1>{});
+  };
+
+ public:
 
   // The absent handler.
   Handler() = default;
@@ -127,7 +148,9 @@ class Handler<R(Args...)> final {
    public:
     explicit FreeFunction(R (*function)(Args...)) : function_(function) {}
     R invoke(Args... args) const override { return function_(args...); }
-    Call call() const override { return Call::direct(function_); }
+    Call call(std::size_t position) const override {
+      return PerPosition<FreeFunction>::at(this, position);
+    }
     bool same_as(const Target& other) const override {
       auto* f = dynamic_cast<const FreeFunction*>(&other);
       return f != nullptr && f->function_ == function_;
@@ -142,16 +165,15 @@ class Handler<R(Args...)> final {
    public:
     Member(T* object, M member) : object_(object), member_(member) {}
     R invoke(Args... args) const override { return (object_->*member_)(args...); }
-    Call call() const override { return Call::bound(&called, this); }
+    Call call(std::size_t position) const override {
+      return PerPosition<Member>::at(this, position);
+    }
     bool same_as(const Target& other) const override {
       auto* m = dynamic_cast<const Member*>(&other);
       return m != nullptr && m->object_ == object_ && m->member_ == member_;
     }
 
    private:
-    static R called(const void* self, Args... args) {
-      return static_cast<const Member*>(self)->invoke(args...);
-    }
     T* object_;
     M member_;
   };
@@ -162,7 +184,8 @@ class Handler<R(Args...)> final {
    public:
     explicit Callable(F f) : f_(std::move(f)) {}
     R invoke(Args... args) const override { return f_(args...); }
-    Call call() const override { return Call::bound(&called, this); }
+    // One function for every position: it calls f_ itself, with no jump through a pointer.
+    Call call(std::size_t) const override { return Call(&called, this); }
     bool same_as(const Target& other) const override { return &other == this; }
 
    private:
