@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -184,18 +186,46 @@ TEST(EventResult, AFailingHandlerStopsTheRaiseAndPassesToTheCaller) {
   EXPECT_THROW(event.raise(0), std::runtime_error);  // the slot is unchanged and usable
 }
 
-// Lists of every length up to well past the first few positions: each raise calls every
-// handler once, in order, the result is the last one's, and a failure at any position stops
-// the raise there.
+// The handler numbered I of the lists below, in each of the three kinds.
+template <int I>
+int numbered(std::vector<int>* called) {
+  called->push_back(I);
+  return I + 1;
+}
+struct Numbered {
+  int i;
+  int on(std::vector<int>* called) const {
+    called->push_back(i);
+    return i + 1;
+  }
+};
+
+// Lists of every length up to well past the first few positions, with free functions, member
+// functions and lambdas at every position: each raise calls every handler once, in order, the
+// result is the last one's, and a failure at any position stops the raise there.
 TEST(EventResult, ListsOfEveryLengthCallInOrderAndStopAtAFailure) {
   using H = Handler<int(std::vector<int>*)>;
   constexpr int kLongest = 20;
+  constexpr auto kFree = []<int... I>(std::integer_sequence<int, I...>) {
+    return std::array{&numbered<I>...};
+  }(std::make_integer_sequence<int, kLongest>{});
+  std::vector<Numbered> objects;
+  for (int i = 0; i < kLongest; ++i) objects.push_back({i});
   std::vector<H> handlers;
   for (int i = 0; i < kLongest; ++i) {
-    handlers.emplace_back([i](std::vector<int>* called) {
-      called->push_back(i);
-      return i + 1;
-    });
+    switch (i % 3) {
+      case 0:
+        handlers.emplace_back(kFree[i]);
+        break;
+      case 1:
+        handlers.emplace_back(&objects[i], &Numbered::on);
+        break;
+      default:
+        handlers.emplace_back([i](std::vector<int>* called) {
+          called->push_back(i);
+          return i + 1;
+        });
+    }
   }
   for (int length = 0; length <= kLongest; ++length) {
     std::mutex lock;
