@@ -65,35 +65,6 @@ class Handler<R(Args...)> final {
   using Entry = std::shared_ptr<const Target>;
   using Signature = R(Args...);
 
- private:
-  // The calls of a target whose invoke goes on through a pointer it holds (a free function, a
-  // member function): a function of its own for each of an event's call sites, and one for
-  // every later position. A CPU predicts an indirect jump by where it is: one jump shared by
-  // every free function of a signature would be predicted from the recent path as soon as
-  // two functions pass through it anywhere in the program, which costs every raise; a jump
-  // for each position stays with the one function its position holds.
-  template <class Self>
-  class PerPosition final {
-   public:
-    static Call at(const Self* self, std::size_t position) {
-      return Call(kFunctions[position < kCallSites ? position : kCallSites], self);
-    }
-
-   private:
-    template <std::size_t Position>
-    static R called(const void* self, Args... args) {
-      return static_cast<const Self*>(self)->invoke(args...);
-    }
-    template <std::size_t... Position>
-    static constexpr std::array<typename Call::Function, sizeof...(Position)> functions(
-        std::index_sequence<Position...>) {
-      return {&called<Position>...};
-    }
-    static constexpr auto kFunctions = functions(std::make_index_sequence<kCallSites + 1>{});
-  };
-
- public:
-
   // The absent handler.
   Handler() = default;
   Handler(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
@@ -144,6 +115,32 @@ class Handler<R(Args...)> final {
   }
 
  private:
+  // The calls of a target whose invoke goes on through a pointer it holds (a free function, a
+  // member function): a function of its own for each of an event's call sites, and one for
+  // every later position. A CPU predicts an indirect jump by where it is: one jump shared by
+  // every free function of a signature would be predicted from the recent path as soon as
+  // two functions pass through it anywhere in the program, which costs every raise; a jump
+  // for each position stays with the one function its position holds.
+  template <class Self>
+  class PerPosition final {
+   public:
+    static Call at(const Self* self, std::size_t position) {
+      return Call(kFunctions[position < kCallSites ? position : kCallSites], self);
+    }
+
+   private:
+    template <std::size_t Position>
+    static R called(const void* self, Args... args) {
+      return static_cast<const Self*>(self)->invoke(args...);
+    }
+    template <std::size_t... Position>
+    static constexpr std::array<typename Call::Function, sizeof...(Position)> functions(
+        std::index_sequence<Position...>) {
+      return {&called<Position>...};
+    }
+    static constexpr auto kFunctions = functions(std::make_index_sequence<kCallSites + 1>{});
+  };
+
   class FreeFunction final : public Target {
    public:
     explicit FreeFunction(R (*function)(Args...)) : function_(function) {}
