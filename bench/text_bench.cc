@@ -171,11 +171,11 @@ void register_memcpy(size_t size) {
 }
 
 // StringToAscIIChars converts at most 511 bytes: a 40-byte text and one of about 480 bytes,
-// in the "C" locale (Latin-1 letters) and in C.UTF-8 (CJK). The peer converts into a stack
-// buffer of the same size, as the helper does.
+// in the "C" locale (Latin-1 letters) and in C.UTF-8 (CJK, and ASCII such as ids and keys).
+// The peer converts into a stack buffer of the same size, as the helper does.
 void register_locale(const char* locale, const char* iconv_to, const std::string& kind) {
   for (size_t size : {size_t{40}, size_t{480}}) {
-    const std::string suffix = std::string("/") + locale + "/" + std::to_string(size);
+    const std::string suffix = std::string("/") + locale + "/" + kind + "/" + std::to_string(size);
     add("text/StringToAscIIChars" + suffix, [=](benchmark::State& state) {
       const std::string saved = std::setlocale(LC_ALL, nullptr);
       if (std::setlocale(LC_ALL, locale) == nullptr) state.SkipWithError("no such locale");
@@ -244,6 +244,7 @@ int main(int argc, char** argv) {
   }
   register_locale("C", "ISO-8859-1", "latin");
   register_locale("C.UTF-8", "UTF-8", "cjk");
+  register_locale("C.UTF-8", "UTF-8", "ascii");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -20,8 +20,19 @@ class LocaleEncoder {
  public:
   LocaleEncoder() : code_set_(current_code_set()) {}
 
-  // The "C" locale: U+0001..U+00FF are one byte each, the same value.
-  bool single_byte() const { return code_set_ == CodeSet::kAscii; }
+  // The highest unit that is one byte of the same value: U+00FF in the "C" locale, U+007F in
+  // a UTF-8 locale; 0 when the C library decides every character.
+  char16_t same_byte_limit() const {
+    switch (code_set_) {
+      case CodeSet::kAscii:
+        return 0xFF;
+      case CodeSet::kUtf8:
+        return 0x7F;
+      case CodeSet::kOther:
+        break;
+    }
+    return 0;
+  }
 
   int next(const char16_t* src, char* bytes, size_t& len) {
     char16_t u = src[0];
@@ -143,13 +154,14 @@ int portable_wcstombs_s(size_t* converted, char* dst, size_t dst_size, const cha
   const bool counted = !truncate && max_count < dst_size;
   const size_t room = counted ? max_count : dst_size - 1;
   LocaleEncoder encoder;
+  const char16_t same_byte_limit = encoder.same_byte_limit();
   size_t stored = 0;
   for (;;) {
-    if (encoder.single_byte()) {
-      // One byte a character: the run of characters that simply fit is copied here, and the
-      // unit that ends it (the terminator, one above U+00FF, or one without room) is judged
-      // by the steps below as any other.
-      while (stored < room && *src != 0 && *src <= 0xFF) dst[stored++] = static_cast<char>(*src++);
+    // A run of characters that are one byte of their own value and simply fit is copied
+    // here, and the unit that ends it (the terminator, one above the limit, or one without
+    // room) is judged by the steps below as any other.
+    while (stored < room && *src != 0 && *src <= same_byte_limit) {
+      dst[stored++] = static_cast<char>(*src++);
     }
     char bytes[MB_LEN_MAX];
     size_t len = 0;

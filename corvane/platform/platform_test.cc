@@ -422,6 +422,12 @@ TEST(WcstombsS, OtherLocalesGoThroughTheCLibrary) {
       {"count inside a character", u"\u4E2D\u4E2D", 16, 4, 0, "\xE4\xB8\xAD"},
       {"truncate at a character", u"\u4E2D\u4E2D", 5, kWcsTruncate, kWcsTruncated, "\xE4\xB8\xAD"},
       {"buffer inside a character", u"\u4E2D\u4E2D", 5, 5, ERANGE, ""},
+      {"ascii with a character", u"a\u00E9z", 16, 16, 0, "a\xC3\xA9z"},
+      {"ascii, count", u"abcd", 16, 2, 0, "ab"},
+      {"ascii, truncate", u"abcd", 3, kWcsTruncate, kWcsTruncated, "ab"},
+      {"ascii, buffer", u"abcd", 3, 3, ERANGE, ""},
+      {"ascii then a character without room", u"ab\u4E2D", 4, kWcsTruncate, kWcsTruncated,
+       "ab"},
   };
   for (const Case& c : cases) {
     std::u16string text(c.text);
