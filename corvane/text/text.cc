@@ -112,17 +112,21 @@ char* put_utf8_unit(char16_t u, char* out) {
   return out;
 }
 
-}  // namespace
-
-String StringFromAscIIChars(const char* chars) {
-  return StringFromAscIIChars(chars ? std::string_view(chars) : std::string_view());
-}
-
-String StringFromAscIIChars(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\0'));
+// Each of `bytes`, among which there is no zero, sign-extended to a unit.
+String sign_extended(std::string_view bytes) {
   std::u16string units(bytes.size(), u'\0');
   platform::widen_sign_extended(bytes.data(), bytes.size(), units.data());
   return String(std::move(units));
+}
+
+}  // namespace
+
+String StringFromAscIIChars(const char* chars) {
+  return sign_extended(chars ? std::string_view(chars) : std::string_view());
+}
+
+String StringFromAscIIChars(std::string_view bytes) {
+  return sign_extended(bytes.substr(0, bytes.find('\0')));
 }
 
 String UTF8_To_Managed_Str(const char* chars) {
