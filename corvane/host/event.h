@@ -79,17 +79,16 @@ class Event<R(Args...)> final {
   using Entries = std::vector<typename HandlerType::Entry>;
   class List;
 
-  // The first kCallSites entries of a list are called each from a call site of its own, the
-  // rest from one loop. A CPU predicts an indirect call by its site: a site that always
-  // calls one function is predicted outright, while a site shared by several functions is
-  // predicted from the recent path, which costs every raise while a list mixes functions,
-  // and for many raises after its functions or its length change (on the machines we
-  // measured, a list swapped once every thousand raises made each raise half as slow again).
-  // With a site per position, a list whose entries stay where they are keeps every site
-  // predictable, whatever the other positions hold or how often the list is replaced.
-
-  // Calls every entry of `list` in order; the result is the last one's. Each expansion of
-  // the fold is a call site of its own, and the fold stops at the first position past the end.
+  // Calls every entry of `list` in order; the result is the last one's. The first kCallSites
+  // entries are called each from a call site of its own (each expansion of the fold, which
+  // stops at the first position past the end), the rest from one loop. A CPU predicts an
+  // indirect call by its site: a site that always calls one function is predicted outright,
+  // while a site shared by several functions is predicted from the recent path, which costs
+  // every raise while a list mixes functions, and for many raises after its functions or its
+  // length change (on the machines we measured, a list swapped once every thousand raises
+  // made each raise half as slow again). With a site per position, a list whose entries stay
+  // where they are keeps every site predictable, whatever the other positions hold or how
+  // often the list is replaced.
   template <size_t... Position>
   static R call_in_order(const List& list, std::index_sequence<Position...>, const Args&... args) {
     const Call* calls = list.begin();
