@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The one entry point: ./build.sh test | package | demo | demo-windows | bench | fuzz
+#   CORVANE_JOBS=N sets the build's parallel jobs (default: every processor)
 #   test          install what is missing, then build and run every test build: the native
 #                 ones (dev, asan, tsan), the fuzz targets over their seeds and for a fixed
 #                 number of executions each, then the Windows build (mingw, cross-built with
@@ -50,7 +51,7 @@ ensure_packages() {
 
 build_preset() {
   cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "$(nproc)"
+  cmake --build --preset "$1" -j "${CORVANE_JOBS:-$(nproc)}"
 }
 
 # The Windows build's Wine server (cmake/wine-run.sh starts one per build tree that stays
@@ -283,7 +284,7 @@ cmd_demo() {
   cmake --preset dev >/dev/null
   local log=build/dev/demo-build.log targets=(corvane-demo)
   [ -z "$trace" ] || targets+=(quorin_trace corvane-trace)
-  if ! cmake --build --preset dev -j "$(nproc)" --target "${targets[@]}" >"$log" 2>&1; then
+  if ! cmake --build --preset dev -j "${CORVANE_JOBS:-$(nproc)}" --target "${targets[@]}" >"$log" 2>&1; then
     cat "$log" >&2
     echo "building corvane-demo failed (the lines above are in $log)" >&2
     exit 1
