@@ -6,6 +6,7 @@
 #                 number of executions each, then the Windows build (mingw, cross-built with
 #                 MinGW-w64) with its tests under Wine, then the text differential comparison
 #                 between the Windows build and the native one
+#   deps          install what every build and test needs and is missing, and nothing else
 #   package       build the release package, install it into build/release-install and
 #                 check it as host projects use it (also a step of test)
 #   demo          install what is missing, build, run the demo session on the stand-in
@@ -31,6 +32,12 @@ windows_packages=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-
 bench_packages=(libboost-dev gnuplot-nox python3)
 # clang and its runtime libraries, libFuzzer among them (a recommendation only of clang's).
 fuzz_packages=(clang libclang-rt-14-dev)
+# The doors beside the C++ interface and the tools that check them: abidw/abidiff for the C
+# interface's ABI, Mono for the .NET binding, Debian's Python with pytest and venv for the
+# Python binding, doxygen for the reference; spdlog and fmt for the session layer's optional
+# adapters, which the tests build when they are there.
+door_packages=(abigail-tools mono-mcs mono-runtime python3 python3-pytest python3-venv doxygen
+               libspdlog-dev libfmt-dev)
 fuzz_targets=(text entry_points account)
 test_presets=(dev asan tsan)
 
@@ -69,8 +76,13 @@ require_demo() {
   fi
 }
 
+all_packages() {
+  ensure_packages "${native_packages[@]}" "${fuzz_packages[@]}" "${windows_packages[@]}" \
+    "${door_packages[@]}"
+}
+
 cmd_test() {
-  ensure_packages "${native_packages[@]}" "${fuzz_packages[@]}" "${windows_packages[@]}"
+  all_packages
   for p in "${test_presets[@]}"; do
     echo "== $p"
     build_preset "$p"
@@ -374,10 +386,11 @@ cmd_fuzz() {
 
 case "${1:-}" in
   test) shift; cmd_test "$@" ;;
+  deps) all_packages ;;
   package) shift; ensure_packages "${native_packages[@]}"; check_installed_package ;;
   demo) shift; cmd_demo "$@" ;;
   demo-windows) shift; cmd_demo_windows "$@" ;;
   bench) shift; cmd_bench "$@" ;;
   fuzz) shift; cmd_fuzz "$@" ;;
-  *) echo "usage: $0 test | package | demo | demo-windows | bench | fuzz [SECONDS]" >&2; exit 2 ;;
+  *) echo "usage: $0 test | deps | package | demo | demo-windows | bench | fuzz [SECONDS]" >&2; exit 2 ;;
 esac
