@@ -1,9 +1,12 @@
 // Native records to trace JSON and back. Texts that are not valid UTF-8 keep their bytes as
-// hex, so a trace round-trips every byte the vendor interface carried.
+// hex, so a trace round-trips every byte the vendor interface carried, known secrets and the
+// bytes beyond a cut apart.
 #include "trace/records.h"
 
 #include <charconv>
 #include <cstring>
+
+#include "trace/secrets.h"
 
 namespace corvane::trace {
 
@@ -51,19 +54,39 @@ void append_unsigned(std::string& out, std::uint64_t value) {
   out.append(buffer, end);
 }
 
-void append_bytes(std::string& out, std::string_view bytes) {
-  if (is_utf8(bytes)) {
-    append_json_string(out, bytes);
-    return;
-  }
+namespace {
+
+void append_hex(std::string& out, std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += "{\"bytes\":\"";
+  out += '"';
   for (char c : bytes) {
     const auto u = static_cast<unsigned char>(c);
     out += kHex[u >> 4];
     out += kHex[u & 15];
   }
-  out += "\"}";
+  out += '"';
+}
+
+}  // namespace
+
+// Secrets go first, so that one across the cut is not left half in the trace. A cut text is
+// always hex: the cut may fall inside a UTF-8 sequence.
+void append_bytes(std::string& out, std::string_view bytes) {
+  std::string scratch;
+  const std::string_view text = redact(bytes, scratch);
+  if (text.size() > kTextLimit) {
+    out += "{\"bytes\":";
+    append_hex(out, text.substr(0, kTextLimit));
+    out += ",\"cut\":";
+    append_unsigned(out, bytes.size());
+    out += '}';
+  } else if (is_utf8(text)) {
+    append_json_string(out, text);
+  } else {
+    out += "{\"bytes\":";
+    append_hex(out, text);
+    out += '}';
+  }
 }
 
 void append_text(std::string& out, const char* value) {
@@ -160,22 +183,31 @@ void append_skill(std::string& out, const sdk::_quorin_param_skill& skill) {
   o.integer("type", skill.type);
 }
 
+namespace {
+
+// The context as sent, or (without its skill, which corvane never reads) as received.
+void append_context_fields(JsonObject& o, const sdk::_quorin_param_context& context) {
+  o.text("id", context.id);
+  o.unsigned_integer("speak_timeout", context.speak_timeout);
+  o.unsigned_integer("silent_timeout", context.silent_timeout);
+  o.unsigned_integer("voice_request_begin", context.voice_request_begin);
+  o.unsigned_integer("voice_request_end", context.voice_request_end);
+  o.integer("wakeup_profile", context.wakeup_profile);
+  o.integer("wakeup_type", context.wakeup_type);
+  o.text("wakeup_word", context.wakeup_word);
+  o.unsigned_integer("request_param", context.request_param);
+  o.integer("local_tts_version", context.local_tts_version);
+}
+
+}  // namespace
+
 void append_context(std::string& out, const sdk::_quorin_param_context* context) {
   if (context == nullptr) {
     out += "null";
     return;
   }
   JsonObject o(out);
-  o.text("id", context->id);
-  o.unsigned_integer("speak_timeout", context->speak_timeout);
-  o.unsigned_integer("silent_timeout", context->silent_timeout);
-  o.unsigned_integer("voice_request_begin", context->voice_request_begin);
-  o.unsigned_integer("voice_request_end", context->voice_request_end);
-  o.integer("wakeup_profile", context->wakeup_profile);
-  o.integer("wakeup_type", context->wakeup_type);
-  o.text("wakeup_word", context->wakeup_word);
-  o.unsigned_integer("request_param", context->request_param);
-  o.integer("local_tts_version", context->local_tts_version);
+  append_context_fields(o, *context);
   append_skill(o.key("skill_info"), context->skill_info);
 }
 
@@ -251,7 +283,10 @@ void append_response(std::string& out, const sdk::_quorin_param_response* respon
   append_skill(o.key("last_skill_info"), r.last_skill_info);
   o.integer("error_code", r.error_code);
   field(o, "voice_id", r.voice_id);
-  append_context(o.key("context"), &r.context);
+  {
+    JsonObject context(o.key("context"));
+    append_context_fields(context, r.context);
+  }
   o.text("request_text", r.request_text);
   o.integer("response_type", r.response_type);
   o.text("response_data", r.response_data);

@@ -5,8 +5,11 @@
 // order of the native layout.
 //
 // Texts: a C string is a JSON string when its bytes are valid UTF-8, else {"bytes":"<hex>"};
-// a null pointer is null. A record pointer that is null is null. The license is never
-// written: only its length, as "license_length".
+// a null pointer is null. A text longer than kTextLimit bytes is cut to its first kTextLimit
+// bytes and written as {"bytes":"<hex>","cut":<its whole length>}. Every text and byte field
+// is written with the secrets the tracing library knows redacted (trace/secrets.h). A record
+// pointer that is null is null. The license is never written: only its length, as
+// "license_length". Of what the vendor library hands over, only what corvane reads is read.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +45,9 @@ class JsonObject {
   std::string& out_;
   bool first_ = true;
 };
+
+// The longest text or byte field written whole.
+inline constexpr std::size_t kTextLimit = 64 * 1024;
 
 void append_integer(std::string& out, std::int64_t value);
 void append_unsigned(std::string& out, std::uint64_t value);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+
+#include "trace/secrets.h"
 
 namespace corvane::trace {
 namespace {
@@ -103,6 +106,103 @@ TEST(Records, AResponseRoundTripsFieldByField) {
   std::string again;
   append_response(again, &b);
   EXPECT_EQ(again, out);
+}
+
+// corvane reads a response's context without its skill (the response's two skill records
+// carry it), so a vendor may leave anything there, wild pointers included.
+TEST(Records, AResponseContextIsWrittenWithoutItsSkill) {
+  sdk::_quorin_param_response r{};
+  r.context.id = "ctx";
+  r.context.skill_info.name = "CONTEXT-SKILL-NAME";
+  r.context.skill_info.id = "CONTEXT-SKILL-ID";
+  std::string out;
+  append_response(out, &r);
+  EXPECT_EQ(out.find("CONTEXT-SKILL"), std::string::npos) << out;
+  EXPECT_FALSE(parsed(out)["context"].has("skill_info")) << out;
+  EXPECT_EQ(parsed(out)["context"]["id"].text(), "ctx");
+}
+
+TEST(Records, ATextBeyondTheLimitIsCutWithItsWholeLength) {
+  struct Case {
+    std::size_t size;
+    bool cut;
+  };
+  const Case cases[] = {{kTextLimit - 1, false},
+                        {kTextLimit, false},
+                        {kTextLimit + 1, true},
+                        {16 * kTextLimit, true}};
+  for (const Case& c : cases) {
+    const std::string text(c.size, 'x');
+    std::string out;
+    append_text(out, text.c_str());
+    const Value v = parsed(out);
+    if (!c.cut) {
+      EXPECT_TRUE(v.text() == text) << c.size;
+      continue;
+    }
+    EXPECT_EQ(v["cut"].as_uint(), c.size) << c.size;
+    EXPECT_TRUE(text_value(v) == std::string(kTextLimit, 'x')) << c.size;
+  }
+  // Counted bytes are cut alike.
+  const std::string data(kTextLimit + 10, '\xff');
+  std::string out;
+  append_bytes(out, data);
+  EXPECT_EQ(parsed(out)["cut"].as_uint(), data.size());
+  EXPECT_EQ(text_value(parsed(out))->size(), kTextLimit);
+}
+
+std::string hex_of(std::string_view bytes, const char* digits) {
+  std::string out;
+  for (char c : bytes) {
+    out += digits[static_cast<unsigned char>(c) >> 4];
+    out += digits[static_cast<unsigned char>(c) & 15];
+  }
+  return out;
+}
+
+// What the vendor library might echo, against the license and a key the tracing library knows.
+TEST(Records, KnownSecretsAreRedactedAsBytesAndAsHex) {
+  const std::string license = "LICENSE-RECORDS-TEST-0042";
+  const std::string key = "k\x01\xfe\"key\\-records";
+  add_secret(license);
+  add_secret(key);
+  add_secret("short");  // below the shortest secret kept: ordinary text stays whole
+  const std::string license_hex = hex_of(license, "0123456789abcdef");
+  const std::string key_hex = hex_of(key, "0123456789abcdef");
+  const std::string key_upper_hex = hex_of(key, "0123456789ABCDEF");
+  struct Case {
+    std::string text;
+    std::string expected;  // the text written back, redacted
+  };
+  const std::string r(kRedacted);
+  const Case cases[] = {
+      {"license is " + license, "license is " + r},
+      {license + license + "!", r + r + "!"},
+      {"caf\xe9 " + license, "caf\xe9 " + r},  // written as hex: the secret's hex is gone too
+      {"as hex " + license_hex, "as hex " + r},
+      {"key " + key + " upper " + key_upper_hex + " lower " + key_hex,
+       "key " + r + " upper " + r + " lower " + r},
+      {"a short text stays", "a short text stays"},
+      {"LICENSE-RECORDS-TEST-004", "LICENSE-RECORDS-TEST-004"},  // not the whole secret
+      // A secret across the cut is taken out before the text is cut.
+      {std::string(kTextLimit - 5, 'a') + license + "tail",
+       std::string(kTextLimit - 5, 'a') + r.substr(0, 5)},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    append_bytes(out, c.text);
+    EXPECT_EQ(out.find(license), std::string::npos) << out.substr(0, 200);
+    EXPECT_EQ(out.find(license_hex), std::string::npos) << out.substr(0, 200);
+    EXPECT_EQ(out.find(key_hex), std::string::npos) << out.substr(0, 200);
+    const std::string back = text_value(parsed(out)).value_or("(null)");
+    EXPECT_TRUE(back == c.expected) << c.text.substr(0, 200) << " gave " << back.substr(0, 200);
+  }
+  // Inline fields and record texts go through the same writing.
+  sdk::_device_binder_info binder{};
+  std::strcpy(binder.nick_name, license.c_str());
+  std::string out;
+  append_binder(out, binder);
+  EXPECT_EQ(parsed(out)["nick_name"].text(), r) << out;
 }
 
 TEST(Records, BindersAndProfileRoundTripWithinTheirFields) {
