@@ -1,6 +1,9 @@
 // Each entry point records its arguments as the vendor library passed them, calls the host's
-// function and records its answer. Names are the vendor interface's slot names, so a replay
-// knows which of the host's functions to call.
+// function and records its answer. It reads of them exactly what corvane reads and no byte
+// more (texts to their zero byte whatever length comes beside them, arrays only where their
+// pointer is not null), so a vendor that leaves garbage where corvane does not look cannot
+// make the traced host fail where the untraced one runs. Names are the vendor interface's slot
+// names, so a replay knows which of the host's functions to call.
 #include "trace/callbacks.h"
 
 #include <atomic>
@@ -123,8 +126,9 @@ bool on_request_callback(const char* voice_id, sdk::_quorin_event event, const c
   c.add([&] {
     append_response(c.arg("state_info"),
                     reinterpret_cast<const sdk::_quorin_param_response*>(state_info));
-    c.bytes_arg("extend_info", extend_info, extend_info_len);
   });
+  // A text to its zero byte, as corvane reads it: the length beside it need not be the text's.
+  c.text_arg("extend_info", extend_info);
   c.uint_arg("extend_info_len", extend_info_len);
   const auto host = g_slots.request.load();
   const bool answer =

@@ -1,13 +1,17 @@
 // The 25 vendor functions as the tracing library exports them: each records the call with its
 // arguments as they went in, hands the host's callbacks over wrapped in the tracing ones,
-// forwards to the real vendor library and records the result and what the call wrote back.
+// forwards to the real vendor library and records the result and what the call wrote back
+// (only what corvane reads of it). The license and decoder keys become known secrets before
+// the call goes on, so nothing recorded afterwards carries them.
 #include <algorithm>
+#include <string_view>
 
 #include "corvane/sdk/quorin_sdk.h"
 #include "trace/callbacks.h"
 #include "trace/crossing.h"
 #include "trace/real_library.h"
 #include "trace/records.h"
+#include "trace/secrets.h"
 #include "trace/tracer.h"
 
 namespace sdk = corvane::sdk;
@@ -54,6 +58,10 @@ QUORIN_API std::int32_t device_set_log_func(sdk::device_log_func func, std::int3
 QUORIN_API std::int32_t device_init(sdk::_device_info* info, sdk::_device_notify* notify,
                                     sdk::_device_init_path* path) {
   Crossing c(kCall, "device_init");
+  // Known before the vendor library sees it, which may log it at once.
+  if (Crossing::enabled() && info != nullptr && info->license != nullptr) {
+    corvane::trace::add_secret(info->license);
+  }
   c.add([&] {
     corvane::trace::append_device_info(c.arg("info"), info);
     corvane::trace::append_notify(c.arg("notify"), notify);
@@ -108,7 +116,8 @@ QUORIN_API std::int32_t device_get_device_profile(sdk::_device_profile* profile)
   Crossing c(kCall, "device_get_device_profile");
   c.bool_arg("profile", profile != nullptr);
   const std::int32_t result = real().device_get_device_profile(profile);
-  c.add([&] { corvane::trace::append_profile(c.out("profile"), profile); });
+  // corvane reads the profile only from a call that succeeded.
+  if (result == 0) c.add([&] { corvane::trace::append_profile(c.out("profile"), profile); });
   return done(c, result);
 }
 
@@ -260,6 +269,9 @@ QUORIN_API sdk::quorin_decoder_handle quorin_decoder_create(const char* key, std
   Crossing c(kCall, "quorin_decoder_create");
   // A decoder key is a secret like the license: only its length is written.
   c.int_arg("key_len", key_len);
+  if (Crossing::enabled() && key != nullptr && key_len > 0) {
+    corvane::trace::add_secret(std::string_view(key, static_cast<std::size_t>(key_len)));
+  }
   const sdk::quorin_decoder_handle handle = real().quorin_decoder_create(key, key_len);
   if (Tracer* tracer = Tracer::get()) {
     // Handles are numbered, as their addresses differ from run to run.
