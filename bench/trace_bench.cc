@@ -100,8 +100,9 @@ void BM_PushToStalledWriter(benchmark::State& state) {
         std::unique_lock<std::mutex> hold(mutex);
         released.wait(hold, [&] { return !stalled; });
         written += static_cast<long>(text.size());
+        return true;
       },
-      static_cast<std::size_t>(state.range(0)));
+      Writer::Capacity{static_cast<std::size_t>(state.range(0)), std::size_t{64} << 20});
   const std::string line = "{\"v\":1,\"type\":\"callback\",\"name\":\"log_func\"}";
   std::uint64_t accepted = 0;
   for (auto _ : state) accepted += writer->push(line) ? 1 : 0;

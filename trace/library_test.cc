@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -98,6 +100,42 @@ TEST(TracingLibrary, RecordsASessionWithoutItsLicenseOrDecoderKey) {
   EXPECT_TRUE(trace.records[2].out["build"].is_null());
   EXPECT_EQ(trace.records[2].result.as_int(), 5003);
   std::filesystem::remove_all(folder);
+}
+
+// A trace file that takes no line: the host's calls go on at once, and stderr says once that
+// the file failed and, when the session ends, what was lost or still waits. Each case runs in
+// a process of its own, as the tracing library is set up once per process.
+TEST(TracingLibraryDeathTest, AFileThatTakesNoLineIsReportedAndHoldsUpNoCall) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto fifo = std::filesystem::temp_directory_path() / "corvane_trace_library_test.fifo";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    const char* said;  // what stderr says, as a regular expression
+  };
+  const Case cases[] = {
+      {"/dev/full",
+       "cannot write /dev/full: .*\n.*3 lines in all could not be written to /dev/full\n"},
+      // No reader ever comes: the writer's thread waits in the open, and nothing else does.
+      {fifo.string(), "has taken nothing for 1000 ms; 3 lines still wait for it"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          alarm(20);  // a call held up by the file ends the process
+          setenv("QUORIN_TRACE_FILE", c.path.c_str(), 1);
+          setenv("QUORIN_TRACE_LIBRARY", CORVANE_STAND_IN_PATH, 1);
+          void* library = dlopen(CORVANE_TRACE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+          if (library == nullptr) std::_Exit(2);
+          symbol<decltype(&::device_get_uin)>(library, "device_get_uin")();
+          symbol<decltype(&::device_uninit)>(library, "device_uninit")();
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0), c.said)
+        << c.path;
+  }
+  std::filesystem::remove(fifo);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
-// The tracer opens its file once and writes a header record; on Linux the lines still buffered
-// at process exit are written by a static object's destructor. A Windows DLL cannot wait for a
-// thread while the process detaches it, so there the last lines are written by device_uninit
-// (which flushes) or lost with the process.
+// The tracer's writer opens the file on its own thread and writes a header record first; on
+// Linux the lines still buffered at process exit are written by a static object's destructor.
+// What cannot be written is said on stderr: the first failure by the file, and at each flush
+// (device_uninit, the exit) how many lines were lost and whether the file stopped taking them. A
+// Windows DLL cannot wait for a thread while the process detaches it, so there the last lines are
+// written by device_uninit (which flushes) or lost with the process.
 #include "trace/tracer.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -15,40 +19,38 @@
 namespace corvane::trace {
 
 struct Tracer::State {
-  std::FILE* file = nullptr;
+  std::unique_ptr<FileSink> file;
   std::unique_ptr<Writer> writer;
   std::atomic<std::uint64_t> seq{0};
   std::mutex handles_mutex;
   std::map<const void*, std::uint32_t> handles;
   std::uint32_t next_handle = 0;
+  std::mutex report_mutex;
+  std::uint64_t reported_lost = 0;
+  bool reported_stall = false;
 };
 
 namespace {
 
-constexpr std::size_t kDefaultCapacity = 65536;
+constexpr std::size_t kDefaultLines = 65536;
+constexpr std::size_t kDefaultBytes = 64 * 1024 * 1024;
 
-std::size_t capacity_setting() {
-  const char* value = std::getenv("QUORIN_TRACE_BUFFER");
-  if (value == nullptr || *value == '\0') return kDefaultCapacity;
+// A positive whole number from the environment, or `fallback`.
+std::size_t setting(const char* name, std::size_t fallback) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return fallback;
   char* end = nullptr;
+  errno = 0;
   const unsigned long long n = std::strtoull(value, &end, 10);
-  return *end == '\0' && n > 0 ? static_cast<std::size_t>(n) : kDefaultCapacity;
+  const bool whole = *end == '\0' && errno == 0 && n > 0 && *value != '-';
+  return whole && n <= SIZE_MAX ? static_cast<std::size_t>(n) : fallback;
 }
 
-std::FILE* open_trace_file() {
-  const char* path = std::getenv("QUORIN_TRACE_FILE");
-  if (path == nullptr || *path == '\0') return nullptr;
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "quorinSDK trace: cannot write %s; tracing is off\n", path);
-    return nullptr;
-  }
+std::string header_record() {
   std::string header = "{\"v\":1,\"type\":\"header\",\"format\":\"corvane-trace\",\"library\":";
   append_text(header, std::getenv("QUORIN_TRACE_LIBRARY"));
-  header += "}\n";
-  std::fwrite(header.data(), 1, header.size(), file);
-  std::fflush(file);
-  return file;
+  header += '}';
+  return header;
 }
 
 std::atomic<std::uint32_t> g_threads{0};
@@ -61,16 +63,16 @@ Tracer::Tracer(std::unique_ptr<State> state)
 
 Tracer* Tracer::get() {
   static Tracer* const tracer = []() -> Tracer* {
-    std::FILE* file = open_trace_file();
-    if (file == nullptr) return nullptr;
+    const char* path = std::getenv("QUORIN_TRACE_FILE");
+    if (path == nullptr || *path == '\0') return nullptr;
     auto state = std::make_unique<State>();
-    state->file = file;
+    state->file = std::make_unique<FileSink>(path);
+    FileSink* file = state->file.get();
     state->writer = std::make_unique<Writer>(
-        [file](std::string_view text) {
-          std::fwrite(text.data(), 1, text.size(), file);
-          std::fflush(file);
-        },
-        capacity_setting());
+        [file](std::string_view text) { return file->write(text); },
+        Writer::Capacity{setting("QUORIN_TRACE_BUFFER", kDefaultLines),
+                         setting("QUORIN_TRACE_BUFFER_BYTES", kDefaultBytes)});
+    state->writer->push(header_record());
     auto* made = new Tracer(std::move(state));
     g_made = made;
     return made;
@@ -82,7 +84,25 @@ std::uint64_t Tracer::next_seq() { return ++state_->seq; }
 
 void Tracer::write(std::string line) { state_->writer->push(std::move(line)); }
 
-void Tracer::flush() { state_->writer->flush(); }
+void Tracer::flush() {
+  const bool all = state_->writer->flush();
+  std::lock_guard<std::mutex> hold(state_->report_mutex);
+  const std::uint64_t lost = state_->writer->lost();
+  const char* path = state_->file->path().c_str();
+  if (lost > state_->reported_lost) {
+    state_->reported_lost = lost;
+    std::fprintf(stderr, "quorinSDK trace: %llu lines in all could not be written to %s\n",
+                 static_cast<unsigned long long>(lost), path);
+  }
+  if (!all && !state_->reported_stall) {
+    state_->reported_stall = true;
+    std::fprintf(stderr,
+                 "quorinSDK trace: %s has taken nothing for %lld ms; %llu lines still wait for "
+                 "it, and the host goes on\n",
+                 path, static_cast<long long>(Writer::kPatience.count()),
+                 static_cast<unsigned long long>(state_->writer->waiting()));
+  }
+}
 
 std::uint32_t Tracer::thread_number() {
   thread_local const std::uint32_t number = ++g_threads;

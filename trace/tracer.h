@@ -2,8 +2,9 @@
 // record's time is measured on, and the small numbers that stand for threads and decoder
 // handles (addresses differ from run to run; the numbers let two traces of one session be
 // compared). Made on first use from QUORIN_TRACE_FILE (the JSON Lines file; unset: nothing is
-// recorded) and QUORIN_TRACE_BUFFER (the writer's capacity in records, default 65536), never
-// destroyed. Safe from any thread.
+// recorded), QUORIN_TRACE_BUFFER (the writer's capacity in records, default 65536) and
+// QUORIN_TRACE_BUFFER_BYTES (in bytes, default 64 MiB), never destroyed. Making it touches no
+// file: the writer's thread opens it. Safe from any thread.
 #pragma once
 
 #include <chrono>
@@ -23,7 +24,8 @@ class Tracer {
   std::chrono::steady_clock::time_point start() const { return start_; }
   std::uint64_t next_seq();
   void write(std::string line);
-  // Waits until everything recorded so far is in the file.
+  // Waits until everything recorded so far is in the file, or until the file has taken nothing
+  // for Writer::kPatience, and says on stderr what could not be written.
   void flush();
 
   // 1, 2, ... in the order threads first cross.

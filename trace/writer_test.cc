@@ -2,9 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "trace/json.h"
 
@@ -23,6 +34,7 @@ struct StalledSink {
       std::unique_lock<std::mutex> hold(mutex);
       released.wait(hold, [&] { return !stalled; });
       written += text;
+      return true;
     };
   }
   void release() {
@@ -34,10 +46,33 @@ struct StalledSink {
   }
 };
 
+// The records in written text, and the lines its "dropped" records say are missing.
+struct Counted {
+  std::size_t lines = 0;
+  std::uint64_t reported = 0;
+};
+Counted count_lines(const std::string& written) {
+  Counted c;
+  for (std::size_t at = 0, end; (end = written.find('\n', at)) != std::string::npos; at = end + 1) {
+    const auto v = parse_json(std::string_view(written).substr(at, end - at));
+    if (v && (*v)["type"].text() == "dropped") {
+      c.reported += (*v)["count"].as_uint();
+    } else {
+      ++c.lines;
+    }
+  }
+  return c;
+}
+
 TEST(Writer, WritesEveryLineInOrder) {
   std::string written;
   {
-    Writer writer([&](std::string_view text) { written += text; }, 100);
+    Writer writer(
+        [&](std::string_view text) {
+          written += text;
+          return true;
+        },
+        {100, 1000});
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(writer.push("line " + std::to_string(i)));
     writer.flush();
     EXPECT_EQ(writer.dropped(), 0u);
@@ -50,7 +85,7 @@ TEST(Writer, WritesEveryLineInOrder) {
 TEST(Writer, AFullBufferDropsAndSaysSoWithoutWaitingForTheSink) {
   StalledSink sink;
   constexpr int kCapacity = 4;
-  Writer writer(sink.sink(), kCapacity);
+  Writer writer(sink.sink(), {kCapacity, 1 << 20});
   // The first line may already be in the stalled sink's hands; the buffer then fills up.
   ASSERT_TRUE(writer.push("first"));
   int dropped = 0;
@@ -62,21 +97,150 @@ TEST(Writer, AFullBufferDropsAndSaysSoWithoutWaitingForTheSink) {
   EXPECT_EQ(writer.dropped(), static_cast<std::uint64_t>(dropped));
   sink.release();
   writer.flush();
-  std::uint64_t reported = 0;
-  std::size_t lines = 0;
-  for (std::size_t at = 0, end; (end = sink.written.find('\n', at)) != std::string::npos;
-       at = end + 1) {
-    const auto v = parse_json(std::string_view(sink.written).substr(at, end - at));
-    if (v && (*v)["type"].text() == "dropped") {
-      reported += (*v)["count"].as_uint();
-    } else {
-      ++lines;
-    }
-  }
+  const auto [lines, reported] = count_lines(sink.written);
   EXPECT_EQ(reported, static_cast<std::uint64_t>(dropped)) << sink.written;
   EXPECT_EQ(lines + reported, 101u) << sink.written;
   EXPECT_EQ(sink.written.rfind("first\n", 0), 0u) << sink.written;
 }
+
+// Lines the writer has taken count against the bound until they are written, so a stalled
+// sink holds no more than the bound in all.
+TEST(Writer, TheBufferIsBoundedInBytesWithTheLinesBeingWritten) {
+  StalledSink sink;
+  Writer writer(sink.sink(), {1000, 100});
+  ASSERT_TRUE(writer.push("first"));  // 6 bytes with its newline
+  const std::string line(29, 'x');    // 30
+  int accepted = 0;
+  for (int i = 0; i < 10; ++i) accepted += writer.push(line) ? 1 : 0;
+  EXPECT_EQ(accepted, 3);
+  sink.release();
+  writer.flush();
+  EXPECT_FALSE(writer.push(std::string(100, 'y'))) << "a line beyond the bound never fits";
+  writer.flush();
+  const Counted c = count_lines(sink.written);
+  EXPECT_EQ(c.lines, 4u) << sink.written;
+  EXPECT_EQ(c.reported, 8u) << sink.written;
+  EXPECT_EQ(writer.dropped(), 8u);
+}
+
+TEST(Writer, LinesTheSinkFailsToTakeAreCountedAndNotedOnceItTakesAgain) {
+  std::mutex mutex;
+  bool failing = true;
+  std::string written;
+  Writer writer(
+      [&](std::string_view text) {
+        std::lock_guard<std::mutex> hold(mutex);
+        if (!failing) written += text;
+        return !failing;
+      },
+      {100, 1000});
+  for (int i = 0; i < 3; ++i) writer.push("lost " + std::to_string(i));
+  EXPECT_TRUE(writer.flush());
+  EXPECT_EQ(writer.lost(), 3u);
+  {
+    std::lock_guard<std::mutex> hold(mutex);
+    failing = false;
+  }
+  writer.push("after");
+  EXPECT_TRUE(writer.flush());
+  std::lock_guard<std::mutex> hold(mutex);
+  EXPECT_EQ(written, Writer::dropped_record(3) + "after\n");
+  EXPECT_EQ(writer.lost(), 3u);
+}
+
+// A sink that never returns (a disk that hangs) holds up neither a push nor, for longer than
+// the patience given, a flush.
+TEST(Writer, AFlushGivesUpOnASinkThatTakesNothing) {
+  StalledSink sink;
+  Writer writer(sink.sink(), {100, 1000});
+  writer.push("one");
+  EXPECT_FALSE(writer.flush(std::chrono::milliseconds(50)));
+  EXPECT_TRUE(writer.push("two"));
+  EXPECT_EQ(writer.waiting(), 2u);
+  sink.release();
+  EXPECT_TRUE(writer.flush());
+  EXPECT_EQ(sink.written, "one\ntwo\n");
+}
+
+// What a FileSink said on its report stream.
+std::string reported(std::FILE* report) {
+  std::rewind(report);
+  std::string text;
+  for (int c; (c = std::fgetc(report)) != EOF;) text += static_cast<char>(c);
+  return text;
+}
+
+std::size_t count_of(const std::string& text, char c) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), c));
+}
+
+TEST(FileSink, AFileThatCannotBeOpenedOrWrittenIsReportedOnce) {
+  const auto folder = std::filesystem::temp_directory_path() / "corvane_file_sink_test";
+  std::filesystem::remove_all(folder);
+  struct Case {
+    std::string path;
+    const char* said;
+  };
+  std::vector<Case> cases = {{(folder / "missing" / "trace.jsonl").string(), "cannot open"}};
+#if !defined(_WIN32)
+  cases.push_back({"/dev/full", "cannot write"});
+#endif
+  for (const Case& c : cases) {
+    std::FILE* report = std::tmpfile();
+    ASSERT_NE(report, nullptr);
+    {
+      FileSink file(c.path, report);
+      Writer writer([&](std::string_view text) { return file.write(text); }, {100, 1000});
+      for (int i = 0; i < 3; ++i) {
+        writer.push("line");
+        writer.flush();
+      }
+      EXPECT_EQ(writer.lost(), 3u) << c.path;
+    }
+    const std::string said = reported(report);
+    std::fclose(report);
+    EXPECT_EQ(count_of(said, '\n'), 1u) << c.path << ": " << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << c.path << ": " << said;
+    EXPECT_NE(said.find(c.path), std::string::npos) << c.path << ": " << said;
+  }
+}
+
+TEST(FileSink, WritesTheLinesToItsFile) {
+  const auto path = std::filesystem::temp_directory_path() / "corvane_file_sink_test.jsonl";
+  {
+    FileSink file(path.string());
+    Writer writer([&](std::string_view text) { return file.write(text); }, {100, 1000});
+    writer.push("{\"a\":1}");
+    writer.push("{\"b\":2}");
+  }
+  std::FILE* in = std::fopen(path.string().c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(reported(in), "{\"a\":1}\n{\"b\":2}\n");
+  std::fclose(in);
+  std::filesystem::remove(path);
+}
+
+#if !defined(_WIN32)
+// Opening a FIFO for writing waits for a reader: the writer's thread waits, no one else does,
+// and the lines flow once a reader comes.
+TEST(FileSink, AFifoWithNoReaderHoldsUpOnlyTheWritersThread) {
+  const auto path = std::filesystem::temp_directory_path() / "corvane_file_sink_test.fifo";
+  std::filesystem::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  FileSink file(path.string());
+  Writer writer([&](std::string_view text) { return file.write(text); }, {100, 1000});
+  EXPECT_TRUE(writer.push("first"));
+  EXPECT_FALSE(writer.flush(std::chrono::milliseconds(50)));
+  const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(writer.flush());
+  char buffer[64] = {};
+  EXPECT_EQ(read(reader, buffer, sizeof buffer - 1), 6);
+  EXPECT_STREQ(buffer, "first\n");
+  close(reader);
+  std::filesystem::remove(path);
+}
+#endif
 
 }  // namespace
 }  // namespace corvane::trace
