@@ -58,13 +58,16 @@ namespace {
 
 void append_hex(std::string& out, std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
+  const std::size_t at = out.size();
+  out.resize(at + 2 * bytes.size() + 2);
+  char* to = out.data() + at;
+  *to++ = '"';
   for (char c : bytes) {
     const auto u = static_cast<unsigned char>(c);
-    out += kHex[u >> 4];
-    out += kHex[u & 15];
+    *to++ = kHex[u >> 4];
+    *to++ = kHex[u & 15];
   }
-  out += '"';
+  *to = '"';
 }
 
 }  // namespace
