@@ -185,8 +185,11 @@ TEST(FileSink, AFileThatCannotBeOpenedOrWrittenIsReportedOnce) {
 #if !defined(_WIN32)
   cases.push_back({"/dev/full", "cannot write"});
 #endif
+  std::filesystem::create_directories(folder);
+  const std::string report_path = (folder / "report.txt").string();
   for (const Case& c : cases) {
-    std::FILE* report = std::tmpfile();
+    // Not tmpfile(): on Windows it makes its file in the root folder, which may be closed.
+    std::FILE* report = std::fopen(report_path.c_str(), "w+b");
     ASSERT_NE(report, nullptr);
     {
       FileSink file(c.path, report);
@@ -203,6 +206,7 @@ TEST(FileSink, AFileThatCannotBeOpenedOrWrittenIsReportedOnce) {
     EXPECT_NE(said.find(c.said), std::string::npos) << c.path << ": " << said;
     EXPECT_NE(said.find(c.path), std::string::npos) << c.path << ": " << said;
   }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(FileSink, WritesTheLinesToItsFile) {
