@@ -325,14 +325,15 @@ void Request::on_done(std::function<void(const Result<Reply>&)> done) const {
 
 Result<void> Request::cancel() const { return cancel_request(state_, session_); }
 
-bool Request::Awaiter::await_ready() const { return state_->finished(); }
+// Through an executor the coroutine always resumes there, also when the request has
+// finished already; without one it goes on at once then.
+bool Request::Awaiter::await_ready() const { return !executor_ && state_->finished(); }
 
 bool Request::Awaiter::await_suspend(std::coroutine_handle<> waiting) const {
-  if (executor_) {
-    return state_->then(
-        [executor = executor_, waiting] { executor([waiting] { waiting.resume(); }); });
-  }
-  return state_->then([waiting] { waiting.resume(); });
+  if (!executor_) return state_->then([waiting] { waiting.resume(); });
+  auto resume = [executor = executor_, waiting] { executor([waiting] { waiting.resume(); }); };
+  if (!state_->then(resume)) resume();
+  return true;
 }
 
 Result<Reply> Request::Awaiter::await_resume() const { return state_->outcome(); }

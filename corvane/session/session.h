@@ -94,7 +94,7 @@ struct RequestEvent {
 };
 
 /// Everything a finished request received.
-struct Reply {
+struct CORVANE_API Reply {
   std::string id;                     ///< the request's id, as the vendor library wrote it
   std::vector<RequestEvent> events;   ///< its events in arrival order, the idle event last
   std::optional<uint64_t> net_delay;  ///< the last network delay reported for it, in ms
@@ -139,10 +139,11 @@ class CORVANE_API Request {
   /// request it has finished) is the error.
   Result<void> cancel() const;
 
-  /// co_await on a request resumes on the thread that finishes it (see on_done).
+  /// co_await on a request resumes on the thread that finishes it (see on_done), or goes on
+  /// at once when it has finished; through resume_on() it always resumes by the executor.
   class Awaiter {
    public:
-    /// True when the request has finished: no suspension.
+    /// True when the request has finished and no executor is to resume: no suspension.
     bool await_ready() const;
     /// Suspends until the request finishes.
     bool await_suspend(std::coroutine_handle<> waiting) const;
