@@ -1,9 +1,10 @@
-// Errors of the session layer as std::error_code, in two categories of corvane's own.
-//
-// result_category() holds the result codes of ClassDeviceSDK and the vendor library: an
-// error's value is the code itself, unchanged (5005, 5011, ...), and its message is the
-// code's text from corvane/facade/result.h. session_category() holds what the session layer
-// itself refuses or reports (session_errc). Both are process-wide singletons; any thread.
+/// \file
+/// Errors of the session layer as std::error_code, in two categories of corvane's own.
+///
+/// result_category() holds the result codes of ClassDeviceSDK and the vendor library: an
+/// error's value is the code itself, unchanged (5005, 5011, ...), and its message is the
+/// code's text from corvane/facade/result.h. session_category() holds what the session layer
+/// itself refuses or reports (session_errc). Both are process-wide singletons; any thread.
 #pragma once
 
 #include "corvane/export.h"
@@ -55,6 +56,8 @@ CORVANE_API std::error_code result_error(int32_t code) noexcept;
 
 }  // namespace corvane
 
-/// session_errc converts to std::error_code.
+/// \cond
+// session_errc converts to std::error_code.
 template <>
 struct std::is_error_code_enum<corvane::session_errc> : std::true_type {};
+/// \endcond

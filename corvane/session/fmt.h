@@ -1,8 +1,9 @@
-// fmt formatters for what a host prints: host strings (as UTF-8), every enumeration (by
-// to_string) and log records ("info device StandIn::init (stand_in.cc:230): text").
-// Header-only; installed when corvane was built where fmt (Debian's libfmt-dev) was found.
-//
-//   fmt::print("{} said {}\n", event.event, event.response->Getrsp_text());
+/// \file
+/// fmt formatters for what a host prints: host strings (as UTF-8), every enumeration (by
+/// to_string) and log records ("info device StandIn::init (stand_in.cc:230): text").
+/// Header-only; installed when corvane was built where fmt (Debian's libfmt-dev) was found.
+///
+///   fmt::print("{} said {}\n", event.event, event.response->Getrsp_text());
 #pragma once
 
 #include "corvane/export.h"
@@ -43,56 +44,47 @@ struct TextFormatter : fmt::formatter<std::string_view> {
 
 }  // namespace corvane::fmt_detail
 
-/// A host string as its UTF-8 text; the absent string as the empty text.
+/// \cond
+// The formatters: fmt::formatter<T> for each T, through fmt_detail::TextFormatter.
+// A host string as its UTF-8 text; the absent string as the empty text.
 template <>
 struct fmt::formatter<corvane::String> : corvane::fmt_detail::TextFormatter<corvane::String> {};
-/// A log record: level, tag, function, file and line, then the text.
+// A log record: level, tag, function, file and line, then the text.
 template <>
 struct fmt::formatter<corvane::LogRecord> : corvane::fmt_detail::TextFormatter<corvane::LogRecord> {
 };
-/// An enumeration by to_string().
 template <>
 struct fmt::formatter<corvane::QZCA_RUN_MODE_CS>
     : corvane::fmt_detail::TextFormatter<corvane::QZCA_RUN_MODE_CS> {};
-/// An enumeration by to_string().
 template <>
 struct fmt::formatter<corvane::QZCA_CHAT_TYPE_CS>
     : corvane::fmt_detail::TextFormatter<corvane::QZCA_CHAT_TYPE_CS> {};
-/// An enumeration by to_string().
 template <>
 struct fmt::formatter<corvane::QZCA_EVENT_CS>
     : corvane::fmt_detail::TextFormatter<corvane::QZCA_EVENT_CS> {};
-/// An enumeration by to_string().
 template <>
 struct fmt::formatter<corvane::QZCA_WAKEUP_PROFILE_CS>
     : corvane::fmt_detail::TextFormatter<corvane::QZCA_WAKEUP_PROFILE_CS> {};
-/// An enumeration by to_string().
 template <>
 struct fmt::formatter<corvane::QZCA_WAKEUP_TYPE_CS>
     : corvane::fmt_detail::TextFormatter<corvane::QZCA_WAKEUP_TYPE_CS> {};
-/// An enumeration by to_string().
 template <>
 struct fmt::formatter<corvane::QZCA_RESOURCE_FORMAT_CS>
     : corvane::fmt_detail::TextFormatter<corvane::QZCA_RESOURCE_FORMAT_CS> {};
-/// An enumeration by to_string().
 template <>
 struct fmt::formatter<corvane::QZCA_PLAYLIST_ACTION_CS>
     : corvane::fmt_detail::TextFormatter<corvane::QZCA_PLAYLIST_ACTION_CS> {};
-/// An enumeration by to_string().
 template <>
 struct fmt::formatter<corvane::QZCA_AUDIO_DATA_FORMAT_CS>
     : corvane::fmt_detail::TextFormatter<corvane::QZCA_AUDIO_DATA_FORMAT_CS> {};
-/// An enumeration by to_string().
 template <>
 struct fmt::formatter<corvane::QZCA_WORDS_TYPE_CS>
     : corvane::fmt_detail::TextFormatter<corvane::QZCA_WORDS_TYPE_CS> {};
-/// An enumeration by to_string().
 template <>
 struct fmt::formatter<corvane::LogLevel> : corvane::fmt_detail::TextFormatter<corvane::LogLevel> {};
-/// An enumeration by to_string().
 template <>
 struct fmt::formatter<corvane::session_errc>
     : corvane::fmt_detail::TextFormatter<corvane::session_errc> {};
-/// An enumeration by to_string().
 template <>
 struct fmt::formatter<corvane::TextFit> : corvane::fmt_detail::TextFormatter<corvane::TextFit> {};
+/// \endcond

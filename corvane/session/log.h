@@ -1,11 +1,12 @@
-// The vendor library's log lines as structured records.
-//
-// subscribe_log() adds a handler of callBackOnLog that hands each line to the host as a
-// LogRecord: the level as a LogLevel, the tag, file and function as the bytes the vendor
-// library gave (their encoding is the vendor's; the stand-in writes ASCII), and the text
-// decoded from UTF-8. Lines come on the vendor library's threads, several at once, and on
-// the calling thread during _device_init (DeviceSession::open), so a handler must be
-// thread-safe. A subscription made before the session opens sees its first lines.
+/// \file
+/// The vendor library's log lines as structured records.
+///
+/// subscribe_log() adds a handler of callBackOnLog that hands each line to the host as a
+/// LogRecord: the level as a LogLevel, the tag, file and function as the bytes the vendor
+/// library gave (their encoding is the vendor's; the stand-in writes ASCII), and the text
+/// decoded from UTF-8. Lines come on the vendor library's threads, several at once, and on
+/// the calling thread during _device_init (DeviceSession::open), so a handler must be
+/// thread-safe. A subscription made before the session opens sees its first lines.
 #pragma once
 
 #include "corvane/export.h"

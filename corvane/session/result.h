@@ -1,9 +1,10 @@
-// Result<T>: the value of a session operation that succeeded, or the std::error_code of one
-// that failed; never both and never neither. It is [[nodiscard]], so a result that is
-// ignored is a compiler warning. Result<void> carries only the error.
-//
-// A Result is a plain value: copyable when T is, movable, and safe to read from several
-// threads at once when nothing changes it.
+/// \file
+/// Result<T>: the value of a session operation that succeeded, or the std::error_code of one
+/// that failed; never both and never neither. It is [[nodiscard]], so a result that is
+/// ignored is a compiler warning. Result<void> carries only the error.
+///
+/// A Result is a plain value: copyable when T is, movable, and safe to read from several
+/// threads at once when nothing changes it.
 #pragma once
 
 #include "corvane/export.h"

@@ -1,27 +1,28 @@
-// DeviceSession: the device as an RAII object, and requests whose responses the library
-// gathers for the host.
-//
-// A DeviceSession starts the device (ClassDeviceSDK::_device_init, then it waits for the
-// login) and, when asked, the conversation service; it owns every subscription it makes, and
-// its destruction (or close()) releases the device with _device_uninit, after which none of
-// its handlers runs again. Only one may be open in a process at a time, since the vendor
-// library is process-wide: a second open() gives session_errc::session_exists.
-//
-// A request (request_text, request_voice, begin_voice) is sent with ClassDeviceSDK's
-// _quorin_request; the session then gathers every callBackOnRequest event of that request's
-// id, in arrival order, up to its last event, qzca_event_on_idle, and the request is done.
-// The host waits for it with a deadline (Request::wait_for), is called back (on_done), or
-// co_awaits it. Cancelling (Request::cancel, or the stop token of its options) calls the
-// vendor's cancel and finishes the request as session_errc::cancelled. Events of ids no
-// request of the session waits for (the host's own _quorin_request calls) are left alone:
-// they reach the host's own callBackOnRequest handlers as before.
-//
-// Texts are UTF-8. A text that would not reach the vendor library as it is (ClassDeviceSDK
-// would send the empty text, or a look-alike) is refused before anything is sent.
-//
-// Threads: see each class. Completion callbacks and resumed coroutines run on the vendor
-// library's thread that delivered the request's last event (or on the thread that cancelled
-// it, or that closed the session); none may close the session.
+/// \file
+/// DeviceSession: the device as an RAII object, and requests whose responses the library
+/// gathers for the host.
+///
+/// A DeviceSession starts the device (ClassDeviceSDK::_device_init, then it waits for the
+/// login) and, when asked, the conversation service; it owns every subscription it makes, and
+/// its destruction (or close()) releases the device with _device_uninit, after which none of
+/// its handlers runs again. Only one may be open in a process at a time, since the vendor
+/// library is process-wide: a second open() gives session_errc::session_exists.
+///
+/// A request (request_text, request_voice, begin_voice) is sent with ClassDeviceSDK's
+/// _quorin_request; the session then gathers every callBackOnRequest event of that request's
+/// id, in arrival order, up to its last event, qzca_event_on_idle, and the request is done.
+/// The host waits for it with a deadline (Request::wait_for), is called back (on_done), or
+/// co_awaits it. Cancelling (Request::cancel, or the stop token of its options) calls the
+/// vendor's cancel and finishes the request as session_errc::cancelled. Events of ids no
+/// request of the session waits for (the host's own _quorin_request calls) are left alone:
+/// they reach the host's own callBackOnRequest handlers as before.
+///
+/// Texts are UTF-8. A text that would not reach the vendor library as it is (ClassDeviceSDK
+/// would send the empty text, or a look-alike) is refused before anything is sent.
+///
+/// Threads: see each class. Completion callbacks and resumed coroutines run on the vendor
+/// library's thread that delivered the request's last event (or on the thread that cancelled
+/// it, or that closed the session); none may close the session.
 #pragma once
 
 #include "corvane/export.h"
@@ -44,6 +45,7 @@
 #include "corvane/session/error.h"
 #include "corvane/session/result.h"
 
+/// corvane: ClassDeviceSDK, the host model, and the session layer over them.
 namespace corvane {
 
 namespace session_detail {
@@ -117,8 +119,10 @@ class CORVANE_API Request {
  public:
   /// An empty handle, which no operation may use.
   Request();
-  Request(Request&&) noexcept;
-  Request& operator=(Request&&) noexcept;
+  /// Takes over `other`'s request; `other` is left empty.
+  Request(Request&& other) noexcept;
+  /// Takes over `other`'s request; `other` is left empty.
+  Request& operator=(Request&& other) noexcept;
   /// Ends the link to the stop token; the request itself goes on.
   ~Request();
 
@@ -160,15 +164,14 @@ class CORVANE_API Request {
   /// Awaits the request, resuming through `executor`.
   Awaiter resume_on(Executor executor) const;
 
- protected:
+ private:
   friend class DeviceSession;
+  friend class VoiceRequest;
   Request(std::shared_ptr<session_detail::RequestState> state,
           std::weak_ptr<session_detail::SessionState> session, std::stop_token stop);
 
   std::shared_ptr<session_detail::RequestState> state_;
   std::weak_ptr<session_detail::SessionState> session_;
-
- private:
   struct StopLink;
   std::unique_ptr<StopLink> stop_link_;
 };
@@ -192,7 +195,8 @@ class CORVANE_API VoiceRequest : public Request {
   Result<void> send_chunk(std::span<const uint8_t> chunk, bool last);
 };
 
-/// The device, started, until it is destroyed. Movable, not copyable.
+/// The device, started, until it is destroyed. Movable, not copyable. A closed or
+/// moved-from session may only be closed again or destroyed.
 ///
 /// Thread safety: distinct objects: there is at most one. Shared object: safe; every
 /// operation may be called from several host threads at once, and from the vendor's
@@ -206,8 +210,10 @@ class CORVANE_API DeviceSession {
   [[nodiscard]] static Result<DeviceSession> open(const DeviceIdentity& identity,
                                                   const SessionOptions& options = {});
 
-  DeviceSession(DeviceSession&&) noexcept;
-  DeviceSession& operator=(DeviceSession&&) noexcept;
+  /// Takes over `other`'s session; `other` is left closed.
+  DeviceSession(DeviceSession&& other) noexcept;
+  /// Closes this session, then takes over `other`'s; `other` is left closed.
+  DeviceSession& operator=(DeviceSession&& other) noexcept;
   DeviceSession(const DeviceSession&) = delete;
   DeviceSession& operator=(const DeviceSession&) = delete;
   /// Closes the session (see close()).

@@ -1,9 +1,10 @@
-// The vendor library's log lines into an spdlog logger: each record is logged at its level
-// (error, warn, info, debug, trace; a level without a name as trace), with the vendor's file,
-// line and function as spdlog's source location and the tag before the text. Header-only;
-// installed when corvane was built where spdlog (Debian's libspdlog-dev) was found.
-//
-//   corvane::Subscription logging = corvane::log_to_spdlog(spdlog::default_logger());
+/// \file
+/// The vendor library's log lines into an spdlog logger: each record is logged at its level
+/// (error, warn, info, debug, trace; a level without a name as trace), with the vendor's file,
+/// line and function as spdlog's source location and the tag before the text. Header-only;
+/// installed when corvane was built where spdlog (Debian's libspdlog-dev) was found.
+///
+///   corvane::Subscription logging = corvane::log_to_spdlog(spdlog::default_logger());
 #pragma once
 
 #include "corvane/export.h"

@@ -1,8 +1,9 @@
-// to_string for every enumeration a host meets: the host model's nine, the log levels, the
-// session layer's errors and the outgoing-text fits. Each gives the member's name as it is
-// written in C++ ("qzca_event_on_response", "error"); a value without a member gives the
-// type's name and the number ("QZCA_EVENT_CS(20)"), since every enumeration may carry any
-// value. Pure functions over constant tables; any thread.
+/// \file
+/// to_string for every enumeration a host meets: the host model's nine, the log levels, the
+/// session layer's errors and the outgoing-text fits. Each gives the member's name as it is
+/// written in C++ ("qzca_event_on_response", "error"); a value without a member gives the
+/// type's name and the number ("QZCA_EVENT_CS(20)"), since every enumeration may carry any
+/// value. Pure functions over constant tables; any thread.
 #pragma once
 
 #include "corvane/export.h"
