@@ -23,8 +23,7 @@ enum class session_errc : int32_t {
   closed = 2,
   /// The deadline passed first; what was waited for goes on.
   timed_out = 3,
-  /// The request was cancelled: by Request::cancel(), by its stop token, or by an answer of
-  /// false from a host handler of callBackOnRequest.
+  /// The request was cancelled: by Request::cancel() or by its stop token.
   cancelled = 4,
   /// A text holds a character that the encoding of its field (the C runtime's locale, or the
   /// ANSI code page for the local folder) cannot hold; nothing was sent.
