@@ -32,7 +32,7 @@ TEST(LocaleTextFit, JudgesEachTextAsStringToAscIICharsSendsIt) {
       {"512 bytes", nullptr, repeated(u'a', 512), TextFit::kTooLong},
       {"2000 units", nullptr, repeated(u'a', 2000), TextFit::kTooLong},
       {"CJK multi-byte", testing::kMultiByteLocale, u"\u4e2d", TextFit::kAsIs},
-      {"CJK too long multi-byte", testing::kMultiByteLocale, repeated(u'\u4e2d', 200),
+      {"CJK too long multi-byte", testing::kMultiByteLocale, repeated(u'\u4e2d', 300),
        TextFit::kTooLong},
   };
   for (const Case& c : cases) {

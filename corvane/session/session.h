@@ -145,7 +145,7 @@ class CORVANE_API Request {
 
   /// co_await on a request resumes on the thread that finishes it (see on_done), or goes on
   /// at once when it has finished; through resume_on() it always resumes by the executor.
-  class Awaiter {
+  class CORVANE_API Awaiter {
    public:
     /// True when the request has finished and no executor is to resume: no suspension.
     bool await_ready() const;

@@ -272,7 +272,7 @@ TEST_F(SessionTest, CancellingFinishesTheRequestAndTheVendorSendsNothingMore) {
     c.cancel(*request, stop);
     const Result<Reply> reply = request->wait_for(kPatience);
     EXPECT_EQ(reply.error(), session_errc::cancelled) << c.name;
-    EXPECT_EQ(request->cancel().error(), std::error_code()) << c.name << ": twice is harmless";
+    EXPECT_TRUE(request->cancel()) << c.name << ": twice is harmless";
   }
   // A token stopped before the request was sent cancels it at once.
   std::stop_source stopped;
@@ -316,7 +316,7 @@ TEST_F(SessionTest, ClosingFinishesRequestsInFlightAsClosed) {
   for (const Request& r : requests) EXPECT_EQ(r.wait().error(), session_errc::closed);
   ASSERT_TRUE(done.wait_for_count(1));
   EXPECT_EQ(done.values()[0], session_errc::closed);
-  EXPECT_EQ(requests[0].cancel().error(), std::error_code());  // finished: nothing to cancel
+  EXPECT_TRUE(requests[0].cancel());  // finished: nothing to cancel
 }
 
 // A coroutine that starts at once and is never awaited itself.
