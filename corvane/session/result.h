@@ -13,7 +13,7 @@
 #include <system_error>
 #include <utility>
 
-#include "corvane/session/error.h"
+#include "corvane/session/codes.h"
 
 namespace corvane {
 

@@ -42,7 +42,7 @@
 
 #include "corvane/facade/class_device_sdk.h"
 #include "corvane/facade/subscription.h"
-#include "corvane/session/error.h"
+#include "corvane/session/codes.h"
 #include "corvane/session/result.h"
 
 /// corvane: ClassDeviceSDK, the host model, and the session layer over them.

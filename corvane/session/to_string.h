@@ -12,7 +12,7 @@
 
 #include "corvane/facade/outgoing_text.h"
 #include "corvane/model/enums.h"
-#include "corvane/session/error.h"
+#include "corvane/session/codes.h"
 #include "corvane/session/log.h"
 
 namespace corvane {

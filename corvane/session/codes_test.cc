@@ -1,5 +1,5 @@
 // Error codes keep their values and explain themselves; Result holds a value or an error.
-#include "corvane/session/error.h"
+#include "corvane/session/codes.h"
 
 #include <gtest/gtest.h>
 

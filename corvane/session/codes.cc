@@ -1,5 +1,5 @@
 // The two categories: one text per session_errc, and result_text() for every result code.
-#include "corvane/session/error.h"
+#include "corvane/session/codes.h"
 
 #include "corvane/facade/result.h"
 
