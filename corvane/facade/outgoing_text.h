@@ -25,11 +25,11 @@ enum class TextFit {
 /// The fields sent in the C runtime's locale encoding: the identity (sn, license, appid),
 /// context ids, user names, aliases, the nickname and the avatar path, commands, cancel ids and
 /// decoder keys. kTooLong for 512 bytes or more with the terminator.
-CORVANE_API TextFit locale_text_fit(const String& text);
+[[nodiscard]] CORVANE_API TextFit locale_text_fit(const String& text);
 
 /// The local folder of _device_init, sent in the ANSI code page (by way of UTF-8, each UTF-16
 /// unit on its own): kAsIs when those bytes decode back to the same text. A character the code
 /// page lacks, and a character beyond U+FFFF, give kUnrepresentable. Never kTooLong.
-CORVANE_API TextFit ansi_text_fit(const String& text);
+[[nodiscard]] CORVANE_API TextFit ansi_text_fit(const String& text);
 
 }  // namespace corvane

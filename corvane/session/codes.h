@@ -39,19 +39,19 @@ enum class session_errc : int32_t {
 };
 
 /// The category of session_errc; its name is "corvane.session".
-CORVANE_API const std::error_category& session_category() noexcept;
+[[nodiscard]] CORVANE_API const std::error_category& session_category() noexcept;
 
 /// The category of ClassDeviceSDK's and the vendor library's result codes; its name is
 /// "corvane.result". The value of an error is the result code; its message is
 /// corvane::result_text() of it, such as "a required argument was absent; nothing was sent
 /// (5005)".
-CORVANE_API const std::error_category& result_category() noexcept;
+[[nodiscard]] CORVANE_API const std::error_category& result_category() noexcept;
 
 /// A session_errc as a std::error_code (found by argument-dependent lookup).
-CORVANE_API std::error_code make_error_code(session_errc e) noexcept;
+[[nodiscard]] CORVANE_API std::error_code make_error_code(session_errc e) noexcept;
 
 /// A result code as a std::error_code in result_category(); the empty error_code for 0.
-CORVANE_API std::error_code result_error(int32_t code) noexcept;
+[[nodiscard]] CORVANE_API std::error_code result_error(int32_t code) noexcept;
 
 }  // namespace corvane
 

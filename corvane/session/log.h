@@ -44,6 +44,6 @@ using LogHandler = std::function<void(const LogRecord& record)>;
 
 /// Adds `handler` to callBackOnLog until the returned Subscription ends. Works with or
 /// without a DeviceSession.
-CORVANE_API Subscription subscribe_log(LogHandler handler);
+[[nodiscard]] CORVANE_API Subscription subscribe_log(LogHandler handler);
 
 }  // namespace corvane

@@ -127,9 +127,9 @@ class CORVANE_API Request {
   ~Request();
 
   /// The request's id, as the vendor library wrote it (ASCII).
-  const std::string& id() const;
+  [[nodiscard]] const std::string& id() const;
   /// True once the request has finished, in any way.
-  bool ready() const;
+  [[nodiscard]] bool ready() const;
   /// Waits until the request has finished and gives what it received, or why it failed.
   Result<Reply> wait() const;
   /// As wait(), but gives session_errc::timed_out once `timeout` has passed; the request
@@ -160,9 +160,9 @@ class CORVANE_API Request {
     Executor executor_;
   };
   /// Awaits the request, resuming on the thread that finishes it.
-  Awaiter operator co_await() const;
+  [[nodiscard]] Awaiter operator co_await() const;
   /// Awaits the request, resuming through `executor`.
-  Awaiter resume_on(Executor executor) const;
+  [[nodiscard]] Awaiter resume_on(Executor executor) const;
 
  private:
   friend class DeviceSession;

@@ -20,7 +20,7 @@
 namespace corvane {
 
 /// spdlog's level for a vendor level.
-inline spdlog::level::level_enum spdlog_level(LogLevel level) {
+[[nodiscard]] inline spdlog::level::level_enum spdlog_level(LogLevel level) {
   switch (level) {
     case LogLevel::error:
       return spdlog::level::err;

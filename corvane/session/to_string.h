@@ -18,28 +18,28 @@
 namespace corvane {
 
 /// The member's name, such as "run_mode_debug", or "QZCA_RUN_MODE_CS(N)".
-CORVANE_API std::string to_string(QZCA_RUN_MODE_CS value);
+[[nodiscard]] CORVANE_API std::string to_string(QZCA_RUN_MODE_CS value);
 /// The member's name, such as "qzca_chat_via_text", or "QZCA_CHAT_TYPE_CS(N)".
-CORVANE_API std::string to_string(QZCA_CHAT_TYPE_CS value);
+[[nodiscard]] CORVANE_API std::string to_string(QZCA_CHAT_TYPE_CS value);
 /// The member's name, such as "qzca_event_on_response", or "QZCA_EVENT_CS(N)".
-CORVANE_API std::string to_string(QZCA_EVENT_CS value);
+[[nodiscard]] CORVANE_API std::string to_string(QZCA_EVENT_CS value);
 /// The member's name, such as "qzca_wakeup_profile_near", or "QZCA_WAKEUP_PROFILE_CS(N)".
-CORVANE_API std::string to_string(QZCA_WAKEUP_PROFILE_CS value);
+[[nodiscard]] CORVANE_API std::string to_string(QZCA_WAKEUP_PROFILE_CS value);
 /// The member's name, such as "qzca_wakeup_type_cloud", or "QZCA_WAKEUP_TYPE_CS(N)".
-CORVANE_API std::string to_string(QZCA_WAKEUP_TYPE_CS value);
+[[nodiscard]] CORVANE_API std::string to_string(QZCA_WAKEUP_TYPE_CS value);
 /// The member's name, such as "qzca_resource_url", or "QZCA_RESOURCE_FORMAT_CS(N)".
-CORVANE_API std::string to_string(QZCA_RESOURCE_FORMAT_CS value);
+[[nodiscard]] CORVANE_API std::string to_string(QZCA_RESOURCE_FORMAT_CS value);
 /// The member's name, such as "qzca_playlist_remove", or "QZCA_PLAYLIST_ACTION_CS(N)".
-CORVANE_API std::string to_string(QZCA_PLAYLIST_ACTION_CS value);
+[[nodiscard]] CORVANE_API std::string to_string(QZCA_PLAYLIST_ACTION_CS value);
 /// The member's name, such as "qzca_audio_data_opus", or "QZCA_AUDIO_DATA_FORMAT_CS(N)".
-CORVANE_API std::string to_string(QZCA_AUDIO_DATA_FORMAT_CS value);
+[[nodiscard]] CORVANE_API std::string to_string(QZCA_AUDIO_DATA_FORMAT_CS value);
 /// The member's name, such as "qzca_words_contact", or "QZCA_WORDS_TYPE_CS(N)".
-CORVANE_API std::string to_string(QZCA_WORDS_TYPE_CS value);
+[[nodiscard]] CORVANE_API std::string to_string(QZCA_WORDS_TYPE_CS value);
 /// The level's name ("error", "warning", "info", "debug", "trace"), or "LogLevel(N)".
-CORVANE_API std::string to_string(LogLevel value);
+[[nodiscard]] CORVANE_API std::string to_string(LogLevel value);
 /// The member's name, such as "timed_out", or "session_errc(N)".
-CORVANE_API std::string to_string(session_errc value);
+[[nodiscard]] CORVANE_API std::string to_string(session_errc value);
 /// The member's name ("kAsIs", "kUnrepresentable", "kTooLong"), or "TextFit(N)".
-CORVANE_API std::string to_string(TextFit value);
+[[nodiscard]] CORVANE_API std::string to_string(TextFit value);
 
 }  // namespace corvane
