@@ -99,7 +99,6 @@ struct SessionState {
   int sending = 0;  // requests whose _quorin_request has not returned
   std::unordered_map<std::u16string, std::vector<EarlyEvent>> early;
   std::vector<Subscription> subscriptions;
-  bool closed = false;
 
   std::shared_ptr<RequestState> find(const String& id, const EarlyEvent* keep_early) {
     std::lock_guard<std::mutex> hold(mutex);
@@ -413,7 +412,6 @@ Result<DeviceSession> DeviceSession::open(const DeviceIdentity& identity,
                                               static_cast<int32_t>(identity.run_mode));
       code != result::kOk) {
     // Nothing was started: the handlers end without a release.
-    s.closed = true;
     s.subscriptions.clear();
     g_session_open = false;
     session.state_.reset();
@@ -439,7 +437,6 @@ Result<void> DeviceSession::close() {
   std::unordered_map<std::u16string, std::shared_ptr<RequestState>> unfinished;
   {
     std::lock_guard<std::mutex> hold(s.mutex);
-    s.closed = true;
     unfinished.swap(s.requests);
     s.early.clear();
   }

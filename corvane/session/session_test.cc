@@ -88,6 +88,18 @@ TEST_F(SessionTest, ASecondSessionIsRefusedUntilTheFirstCloses) {
   EXPECT_TRUE(again.close());  // a second close does nothing
 }
 
+TEST_F(SessionTest, TheSessionsSubscriptionsEndWhenItCloses) {
+  DeviceSession session = open();
+  std::atomic<int> calls{0};
+  session.subscribe(&ClassDeviceSDK::add_callBackOnNetStatusChange,
+                    &ClassDeviceSDK::remove_callBackOnNetStatusChange, [&](int32_t) { ++calls; });
+  ClassDeviceSDK::on_net_status_changed(1);
+  EXPECT_EQ(calls.load(), 1);
+  ASSERT_TRUE(session.close());
+  ClassDeviceSDK::on_net_status_changed(1);
+  EXPECT_EQ(calls.load(), 1);
+}
+
 TEST_F(SessionTest, OpenRefusesIdentityTextsBeforeAnythingIsSent) {
   struct Case {
     const char* name;
