@@ -1,7 +1,10 @@
 /// \file
 /// Result<T>: the value of a session operation that succeeded, or the std::error_code of one
 /// that failed; never both and never neither. It is [[nodiscard]], so a result that is
-/// ignored is a compiler warning. Result<void> carries only the error.
+/// ignored is a compiler warning. Result<void> carries only the error. Test success by the
+/// Result itself (or `!error()`), not by comparing error() with `std::error_code()`: in the
+/// Windows build every module linked with -static has its own std::system_category(), so an
+/// empty error_code made in corvane.dll does not compare equal to one made in the host.
 ///
 /// A Result is a plain value: copyable when T is, movable, and safe to read from several
 /// threads at once when nothing changes it.
