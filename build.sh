@@ -15,6 +15,8 @@
 #   demo-windows  the same session built for Windows, run under Wine on quorinSDK.dll
 #   bench         build the release benchmark suite, run it, print the table of every figure
 #                 beside its peer and target, write build/bench/results.json and the plots
+#   docs          build the reference of the session layer (Doxygen, docs/Doxyfile) into
+#                 build/docs/html; a warning, such as an undocumented public name, fails it
 #   fuzz [SECONDS]  build the libFuzzer targets (clang) and run each for SECONDS (default 60),
 #                 all at once, then print each one's executions, executions per second and
 #                 coverage
@@ -93,6 +95,7 @@ cmd_test() {
   build_preset fuzz
   ctest --preset fuzz
   check_installed_package
+  check_docs
   trap stop_wine EXIT
   echo "== mingw (the Windows build; its tests run under Wine)"
   build_preset mingw
@@ -350,6 +353,21 @@ cmd_bench() {
 
 # Runs every fuzz target at once for the given time, from its seeds (new inputs go to a
 # scratch folder in the build tree), and prints libFuzzer's final figures for each.
+# The reference from docs/Doxyfile into build/docs/html. Doxygen fails on its first warning:
+# an undocumented public name of the headers it reads, or a broken reference.
+check_docs() {
+  echo "== reference (Doxygen, warnings as errors)"
+  rm -rf build/docs && mkdir -p build/docs
+  CORVANE_DOCS_OUTPUT=build/docs doxygen docs/Doxyfile ||
+    { echo "the reference has warnings (above): document every public name" >&2; return 1; }
+  echo "reference: build/docs/html/index.html"
+}
+
+cmd_docs() {
+  ensure_packages doxygen
+  check_docs
+}
+
 cmd_fuzz() {
   local seconds="${1:-60}"
   [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: $0 fuzz [SECONDS]" >&2; exit 2; }
@@ -391,6 +409,7 @@ case "${1:-}" in
   demo) shift; cmd_demo "$@" ;;
   demo-windows) shift; cmd_demo_windows "$@" ;;
   bench) shift; cmd_bench "$@" ;;
+  docs) cmd_docs ;;
   fuzz) shift; cmd_fuzz "$@" ;;
-  *) echo "usage: $0 test | deps | package | demo | demo-windows | bench | fuzz [SECONDS]" >&2; exit 2 ;;
+  *) echo "usage: $0 test | deps | package | demo | demo-windows | bench | docs | fuzz [SECONDS]" >&2; exit 2 ;;
 esac

@@ -637,6 +637,64 @@ TEST_F(StandInTest, EachKindOfRequestGetsItsEventSequence) {
   EXPECT_EQ(response_of(9).wakeup_flag, 1);
 }
 
+TEST_F(StandInTest, AVoiceRequestStreamedInChunksIsOneRequestHeardWhole) {
+  start();
+  // begin, then the chunks, then end; each call writes the stream's id.
+  const auto chunk = [&](const std::string& data, bool begin, bool end) {
+    _quorin_param_context context{};
+    context.id = "ctx-7";
+    context.voice_request_begin = begin ? 1 : 0;
+    context.voice_request_end = end ? 1 : 0;
+    char voice_id[kVoiceIdBufferSize] = {};
+    EXPECT_EQ(quorin_request(voice_id, static_cast<_quorin_chat_type>(0), data.data(),
+                             static_cast<std::uint32_t>(data.size()), &context),
+              0)
+        << data;
+    return std::string(voice_id);
+  };
+  const std::string id = chunk("play ", true, false);
+  // A second stream may not begin while one is open.
+  _quorin_param_context begin{};
+  begin.voice_request_begin = 1;
+  char other[kVoiceIdBufferSize] = {};
+  EXPECT_EQ(quorin_request(other, static_cast<_quorin_chat_type>(0), "x", 1, &begin), 5003);
+  EXPECT_EQ(chunk("some ", false, false), id);
+  ASSERT_TRUE(rec_.wait([&] { return rec_.events[id].size() >= 2; }));  // start, speak
+  EXPECT_EQ(chunk("music", false, true), id);
+  ASSERT_TRUE(rec_.wait_idle(id));
+  // A whole voice request after the stream is a request of its own.
+  const std::string whole = request(0, "hello");
+  EXPECT_NE(whole, id);
+  ASSERT_TRUE(rec_.wait_idle(whole));
+  std::lock_guard<std::mutex> hold(rec_.m);
+  EXPECT_EQ(rec_.events[id], (std::vector<int>{1, 2, 3, 4, kNetDelay, 5, 5, 0}));
+  const auto& seen = rec_.requests[id];
+  const auto recognized =
+      std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.event == 4; });
+  ASSERT_NE(recognized, seen.end());
+  EXPECT_EQ(recognized->request_text, "play some music");
+  EXPECT_EQ(recognized->context_id, "ctx-7");
+}
+
+TEST_F(StandInTest, ACancelledVoiceStreamSendsNothingMore) {
+  start();
+  _quorin_param_context context{};
+  context.voice_request_begin = 1;
+  char id[kVoiceIdBufferSize] = {};
+  ASSERT_EQ(quorin_request(id, static_cast<_quorin_chat_type>(0), "abc", 3, &context), 0);
+  ASSERT_TRUE(rec_.wait([&] { return rec_.events[id].size() >= 2; }));
+  ASSERT_EQ(quorin_request_cancel(id), 0);
+  // The stream is closed: a chunk that follows is a request of its own.
+  context.voice_request_begin = 0;
+  context.voice_request_end = 1;
+  char next[kVoiceIdBufferSize] = {};
+  ASSERT_EQ(quorin_request(next, static_cast<_quorin_chat_type>(0), "def", 3, &context), 0);
+  EXPECT_NE(std::string(next), std::string(id));
+  ASSERT_TRUE(rec_.wait_idle(next));
+  std::lock_guard<std::mutex> hold(rec_.m);
+  EXPECT_EQ(rec_.events[id], (std::vector<int>{1, 2}));
+}
+
 TEST_F(StandInTest, PlaylistComesInTwoResponsesWithGroupsAndTheLastSkill) {
   start();
   const std::string weather = request(1, "weather");

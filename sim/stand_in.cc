@@ -80,8 +80,12 @@ struct StandIn::Run {
   std::uint32_t session;
   std::chrono::milliseconds step;
   Context context;
-  Answer answer;
+  Answer answer;  // its steps grow, under mutex_, when a voice stream ends
   std::atomic<bool> stopped{false};
+  // A voice stream whose end has not come yet: after its last step so far it waits (parked)
+  // for the steps its end brings.
+  bool open = false;
+  bool parked = false;
 };
 
 // What the stand-in keeps from device_init to device_uninit.
@@ -106,6 +110,9 @@ struct StandIn::Session {
   corvane::sdk::_quorin_callback service{};
   Skill last_skill;
   std::map<std::string, std::shared_ptr<Run>> runs;
+  // The voice request that is being streamed in chunks, if any, and its bytes so far.
+  std::shared_ptr<Run> voice_stream;
+  std::string voice_data;
   int qr_codes = 0;
 
   // What the settings functions were last given; kept as a real service would keep them.
@@ -535,24 +542,18 @@ std::int32_t StandIn::request(char* voice_id, std::int32_t type, const char* dat
       type > kChatWakeupCheck) {
     code = kInvalidArgument;
   }
+  const std::string_view bytes(data, data != nullptr ? len : 0);
   std::shared_ptr<Run> run;
+  std::string chunk_of;  // the voice stream this call was a chunk of
   if (code == kOk) {
     std::lock_guard<std::mutex> hold(mutex_);
     code = check_service();
-    if (code == kOk) {
-      run = std::make_shared<Run>();
-      run->id = next_id("req");
-      run->strand = next_serial_;  // the id's serial: unique, and never the device strand 0
-      run->session = session_->number;
-      run->step = session_->step;
-      run->context = Context::copy_of(context);
-      run->answer = plan_answer(type, std::string_view(data, data != nullptr ? len : 0), run->id,
-                                session_->last_skill);
-      session_->last_skill = run->answer.skill;
-      session_->runs.emplace(run->id, run);
-      Scheduler* scheduler = scheduler_.get();
-      scheduler_->post(run->strand, run->step * run->answer.steps.front().gap,
-                       [this, run, scheduler] { run_step(run, 0, scheduler); });
+    const VoiceChunk chunk = voice_chunk(type, context);
+    if (code == kOk && chunk != VoiceChunk::kWhole) {
+      code = stream_voice(chunk, bytes, context, voice_id, run);
+      if (!run && code == kOk) chunk_of = text_of(voice_id);
+    } else if (code == kOk) {
+      run = start_run(type, bytes, Context::copy_of(context), /*open=*/false);
       write_id(voice_id, run->id);
     }
   }
@@ -561,20 +562,96 @@ std::int32_t StandIn::request(char* voice_id, std::int32_t type, const char* dat
                "quorin_request " + run->id + ": kind " + std::to_string(type) + ", " +
                    std::to_string(len) + " bytes, answering with " + run->answer.kind + " in " +
                    std::to_string(run->answer.steps.size()) + " callbacks");
+  } else if (!chunk_of.empty()) {
+    log_.write(
+        kLogDebug, "request",
+        "quorin_request " + chunk_of + ": a voice chunk of " + std::to_string(len) + " bytes");
   } else {
     log_.write(kLogWarning, "request", "quorin_request refused: " + std::to_string(code));
   }
   return code;
 }
 
+// A voice request with voice_request_begin and without voice_request_end opens a stream; a
+// voice request without voice_request_begin while one is open is its next chunk, and its
+// last with voice_request_end. Everything else is a request of its own.
+StandIn::VoiceChunk StandIn::voice_chunk(std::int32_t type,
+                                         const corvane::sdk::_quorin_param_context* context) const {
+  if (type != kChatVoice || context == nullptr) return VoiceChunk::kWhole;
+  const bool begin = context->voice_request_begin != 0;
+  const bool end = context->voice_request_end != 0;
+  if (begin && !end) return VoiceChunk::kFirst;
+  const bool streaming = session_->voice_stream && !session_->voice_stream->stopped;
+  if (begin || !streaming) return VoiceChunk::kWhole;
+  return end ? VoiceChunk::kLast : VoiceChunk::kNext;
+}
+
+std::int32_t StandIn::stream_voice(VoiceChunk chunk, std::string_view bytes,
+                                   const corvane::sdk::_quorin_param_context* context,
+                                   char* voice_id, std::shared_ptr<Run>& started) {
+  Session& s = *session_;
+  if (chunk == VoiceChunk::kFirst) {
+    if (s.voice_stream && !s.voice_stream->stopped) return kInvalidArgument;  // one at a time
+    // Until its end the stream is heard as far as the microphone goes: start, then speech.
+    started = start_run(kChatVoice, bytes, Context::copy_of(context), /*open=*/true);
+    started->answer.steps.resize(2);
+    s.voice_stream = started;
+    s.voice_data = std::string(bytes);
+    write_id(voice_id, started->id);
+    return kOk;
+  }
+  const std::shared_ptr<Run> run = s.voice_stream;
+  s.voice_data += bytes;
+  write_id(voice_id, run->id);
+  if (chunk == VoiceChunk::kNext) return kOk;
+  // The end: what the whole stream said, from the silence on.
+  Answer whole = plan_answer(kChatVoice, s.voice_data, run->id, s.last_skill);
+  s.last_skill = whole.skill;
+  const std::size_t heard = run->answer.steps.size();
+  run->answer.kind = whole.kind;
+  run->answer.skill = whole.skill;
+  run->answer.steps.insert(run->answer.steps.end(), whole.steps.begin() + 2, whole.steps.end());
+  run->open = false;
+  s.voice_stream.reset();
+  s.voice_data.clear();
+  if (run->parked) {
+    run->parked = false;
+    post_step(run, heard);
+  }
+  return kOk;
+}
+
+std::shared_ptr<StandIn::Run> StandIn::start_run(std::int32_t type, std::string_view bytes,
+                                                 Context context, bool open) {
+  auto run = std::make_shared<Run>();
+  run->id = next_id("req");
+  run->strand = next_serial_;  // the id's serial: unique, and never the device strand 0
+  run->session = session_->number;
+  run->step = session_->step;
+  run->context = std::move(context);
+  run->answer = plan_answer(type, bytes, run->id, session_->last_skill);
+  run->open = open;
+  if (!open) session_->last_skill = run->answer.skill;
+  session_->runs.emplace(run->id, run);
+  post_step(run, 0);
+  return run;
+}
+
+void StandIn::post_step(const std::shared_ptr<Run>& run, std::size_t index) {
+  Scheduler* scheduler = scheduler_.get();
+  scheduler_->post(run->strand, run->step * run->answer.steps[index].gap,
+                   [this, run, index, scheduler] { run_step(run, index, scheduler); });
+}
+
 void StandIn::run_step(const std::shared_ptr<Run>& run, std::size_t index, Scheduler* scheduler) {
   corvane::sdk::_quorin_callback service{};
+  Step step;  // a copy: a voice stream's steps may grow meanwhile
   {
     std::lock_guard<std::mutex> hold(mutex_);
     if (run->stopped || !session_ || session_->number != run->session) return;
     service = session_->service;
+    step = run->answer.steps[index];
   }
-  const Step& step = run->answer.steps[index];
   bool go_on = true;
   if (step.net_delay) {
     // The host's answer to a delay report changes nothing.
@@ -597,12 +674,23 @@ void StandIn::run_step(const std::shared_ptr<Run>& run, std::size_t index, Sched
                  (step.net_delay ? ": delay " + std::to_string(step.delay_ms) + " ms"
                                  : ": event " + std::to_string(step.event)) +
                  (go_on ? "" : ", host answered false: stopping"));
-  if (!go_on || index + 1 == run->answer.steps.size()) {
+  bool last = false;
+  int gap = 0;
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (go_on && index + 1 == run->answer.steps.size() && run->open) {
+      run->parked = true;  // the stream's end posts the next step
+      return;
+    }
+    last = !go_on || index + 1 == run->answer.steps.size();
+    if (!last) gap = run->answer.steps[index + 1].gap;
+  }
+  if (last) {
     run->stopped = true;
     finish(*run);
     return;
   }
-  scheduler->post(run->strand, run->step * run->answer.steps[index + 1].gap,
+  scheduler->post(run->strand, run->step * gap,
                   [this, run, index, scheduler] { run_step(run, index + 1, scheduler); });
 }
 
@@ -611,6 +699,7 @@ void StandIn::finish(const Run& run) {
   if (!session_ || session_->number != run.session) return;
   const auto it = session_->runs.find(run.id);
   if (it != session_->runs.end() && it->second.get() == &run) session_->runs.erase(it);
+  if (session_->voice_stream.get() == &run) session_->voice_stream.reset();
 }
 
 std::int32_t StandIn::cancel(const char* voice_id) {
@@ -628,6 +717,7 @@ std::int32_t StandIn::cancel(const char* voice_id) {
         run = it->second;
         run->stopped = true;
         session_->runs.erase(it);
+        if (session_->voice_stream == run) session_->voice_stream.reset();
         scheduler = scheduler_;
       }
     }

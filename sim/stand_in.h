@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corvane/sdk/quorin_sdk.h"
@@ -84,6 +85,16 @@ class StandIn {
   void post_device(int steps, std::function<void(const corvane::sdk::_device_notify&)> call);
   void post_binder_list();
   std::string qr_path(int number) const;
+
+  enum class VoiceChunk { kWhole, kFirst, kNext, kLast };
+  VoiceChunk voice_chunk(std::int32_t type,
+                         const corvane::sdk::_quorin_param_context* context) const;
+  std::int32_t stream_voice(VoiceChunk chunk, std::string_view bytes,
+                            const corvane::sdk::_quorin_param_context* context, char* voice_id,
+                            std::shared_ptr<Run>& started);
+  std::shared_ptr<Run> start_run(std::int32_t type, std::string_view bytes, Context context,
+                                 bool open);
+  void post_step(const std::shared_ptr<Run>& run, std::size_t index);
 
   bool live(std::uint32_t session);
   void run_step(const std::shared_ptr<Run>& run, std::size_t index, Scheduler* scheduler);

@@ -147,9 +147,11 @@ String UTF8_To_Managed_Str(std::string_view bytes) {
 
 String UTF8_To_Managed_Str2(const std::string& str) { return UTF8_To_Managed_Str(str.c_str()); }
 
-std::string StringToAscIIChars(const String& text) {
+std::string StringToAscIIChars(const String& text) { return StringToAscIICharsChecked(text).bytes; }
+
+LocaleText StringToAscIICharsChecked(const String& text) {
   const std::u16string_view view = up_to_zero(text.view());
-  if (view.empty()) return std::string();
+  if (view.empty()) return {std::string(), LocaleTextStatus::kConverted};
   // A zero-terminated copy of at most as many units as the buffer has bytes: every unit
   // needs at least one byte, so a longer text is oversized whether it is cut here or not.
   char16_t wide[kLocaleBufferSize + 1];
@@ -162,14 +164,16 @@ std::string StringToAscIIChars(const String& text) {
   if (kSizingCall) {
     size_t needed = 0;
     platform::wcstombs_s(&needed, nullptr, 0, wide, 0);
-    if (needed == 0 || needed > kLocaleBufferSize) return std::string();
+    if (needed == 0) return {std::string(), LocaleTextStatus::kUnrepresentable};
+    if (needed > kLocaleBufferSize) return {std::string(), LocaleTextStatus::kTooLong};
   }
   char buffer[kLocaleBufferSize];
   size_t converted = 0;
   const int status =
       platform::wcstombs_s(&converted, buffer, kLocaleBufferSize, wide, platform::kWcsTruncate);
-  if (status != 0 || converted == 0) return std::string();
-  return std::string(buffer, std::strlen(buffer));
+  if (status == platform::kWcsTruncated) return {std::string(), LocaleTextStatus::kTooLong};
+  if (status != 0 || converted == 0) return {std::string(), LocaleTextStatus::kUnrepresentable};
+  return {std::string(buffer, std::strlen(buffer)), LocaleTextStatus::kConverted};
 }
 
 // Sized exactly first, so the result holds no spare capacity; runs of ASCII are narrowed

@@ -48,6 +48,19 @@ std::string_view inline_text(const char (&array)[N]) {
 // byte each; anything above U+00FF empties the result).
 std::string StringToAscIIChars(const String& text);
 
+// StringToAscIIChars with the reason its result is empty when the text could not be converted:
+// `bytes` is what StringToAscIIChars gives, `status` says whether that is the whole text.
+enum class LocaleTextStatus {
+  kConverted,        // the whole text, up to its first U+0000 (the empty text too)
+  kUnrepresentable,  // the locale cannot represent a character: the empty string goes out
+  kTooLong,          // 512 bytes or more with the terminator: the empty string goes out
+};
+struct LocaleText {
+  std::string bytes;
+  LocaleTextStatus status;
+};
+LocaleText StringToAscIICharsChecked(const String& text);
+
 // A host string, up to its first U+0000, in UTF-8 with each UTF-16 unit encoded on its own:
 // a surrogate pair becomes two three-byte sequences, never the four-byte form.
 std::string StringUtf8ToAscIIChars(const String& text);
