@@ -7,11 +7,15 @@
 #                 MinGW-w64) with its tests under Wine, then the text differential comparison
 #                 between the Windows build and the native one
 #   deps          install what every build and test needs and is missing, and nothing else
+#                 (then the Windows package, and a line per leg with its time and a verdict)
 #   package       build the release package, install it into build/release-install and
-#                 check it as host projects use it (also a step of test)
-#   demo          install what is missing, build, run the demo session on the stand-in
-#   demo --trace FILE ...  the demo session recorded into FILE by the tracing vendor library,
-#                 with its timeline written beside it
+#                 check it as host projects use it (also a leg of test)
+#   package-windows  build the Windows package (preset mingw-release, CPack ZIPs), unpack it
+#                 and build and run a MinGW host against it under Wine (also a leg of test)
+#   demo [OPTIONS]  install what the demo needs and is missing, build it (preset release), run
+#                 the demo session on the stand-in; with --trace FILE among the options, the
+#                 session is recorded into FILE by the tracing vendor library, with its
+#                 timeline written beside it
 #   demo-windows  the same session built for Windows, run under Wine on quorinSDK.dll
 #   bench         build the release benchmark suite, run it, print the table of every figure
 #                 beside its peer and target, write build/bench/results.json and the plots
@@ -38,6 +42,8 @@ fuzz_packages=(clang libclang-rt-14-dev)
 # adapters, which the tests build when they are there.
 door_packages=(abigail-tools mono-mcs mono-runtime python3 python3-pytest python3-venv doxygen
                libspdlog-dev libfmt-dev)
+# What ./build.sh demo needs: a compiler and the build tools, nothing for the tests.
+demo_packages=(cmake ninja-build g++ gcc)
 fuzz_targets=(text entry_points account)
 test_presets=(dev asan tsan)
 
@@ -56,9 +62,73 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
+jobs=${CORVANE_JOBS:-$(nproc)}
+
 build_preset() {
   cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "${CORVANE_JOBS:-$(nproc)}"
+  cmake --build --preset "$1" -j "$jobs"
+}
+
+# Builds preset $1 and runs its tests; the other arguments go to ctest.
+build_and_test() {
+  build_preset "$1"
+  ctest --preset "$@"
+}
+
+# The legs of a run and what came of them, in order.
+leg_names=()
+leg_seconds=()
+leg_statuses=()
+
+# One leg of a run: `leg NAME COMMAND [ARGS...]` prints "== NAME", runs the command (a function
+# of this file or a program) in a subshell with errexit on, so that its first failing step ends
+# the leg, and notes its time and exit status; the run goes on with the next leg, and
+# legs_summary ends it with a line per leg and the verdict. A new check (another door, a
+# binding, the documentation) joins ./build.sh test as one more `leg` line in cmd_test.
+leg() {
+  local name="$1" start status
+  shift
+  echo "== $name"
+  start=$(date +%s)
+  set +e
+  (
+    set -e
+    "$@"
+  )
+  status=$?
+  set -e
+  leg_names+=("$name")
+  leg_seconds+=($(($(date +%s) - start)))
+  leg_statuses+=("$status")
+  ((status == 0)) || echo "== $name: FAILED (exit status $status)" >&2
+}
+
+# Seconds as "1m 05s" (or "42s").
+duration() {
+  if (($1 >= 60)); then printf '%dm %02ds' $(($1 / 60)) $(($1 % 60)); else printf '%ds' "$1"; fi
+}
+
+# A line per leg with its time and result, then the verdict; fails when a leg failed.
+legs_summary() {
+  local i total=0 failed=()
+  echo "== summary"
+  for i in "${!leg_names[@]}"; do
+    local result=passed
+    if ((leg_statuses[i] != 0)); then
+      result="FAILED (exit status ${leg_statuses[i]})"
+      failed+=("${leg_names[i]}")
+    fi
+    printf '%-34s %9s  %s\n' "${leg_names[i]}" "$(duration "${leg_seconds[i]}")" "$result"
+    total=$((total + leg_seconds[i]))
+  done
+  if ((${#failed[@]})); then
+    local list
+    list=$(printf '%s, ' "${failed[@]}")
+    printf '%s: FAILED in %d of %d legs (%s), %s\n' "$0 $1" "${#failed[@]}" "${#leg_names[@]}" \
+      "${list%, }" "$(duration "$total")"
+    return 1
+  fi
+  printf '%s: passed, all %d legs, %s\n' "$0 $1" "${#leg_names[@]}" "$(duration "$total")"
 }
 
 # The Windows build's Wine server (cmake/wine-run.sh starts one per build tree that stays
@@ -84,45 +154,90 @@ all_packages() {
 cmd_test() {
   all_packages
   for p in "${test_presets[@]}"; do
-    echo "== $p"
-    build_preset "$p"
-    ctest --preset "$p"
-    check_trace_replay "$p"
+    leg "$p" build_and_test "$p"
+    leg "trace and replay ($p)" check_trace_replay "$p"
   done
-  echo "== fuzz (each target over its seeds, then a fixed number of executions)"
-  build_preset fuzz
-  ctest --preset fuzz
-  check_installed_package
+  # Each target over its seeds, then a fixed number of executions.
+  leg fuzz build_and_test fuzz
+  leg "installed package" check_installed_package
   trap stop_wine EXIT
-  echo "== mingw (the Windows build; its tests run under Wine)"
-  build_preset mingw
-  ctest --preset mingw --label-exclude differential
-  check_trace_replay_windows
-  echo "== text differential: the Windows build under Wine against the native build (dev)"
+  # The Windows build; its tests run under Wine.
+  leg mingw build_and_test mingw --label-exclude differential
+  leg "trace and replay (mingw)" check_trace_replay_windows
+  leg "text differential" text_differential
+  leg "Windows package" check_windows_package
+  legs_summary test
+}
+
+# The Windows build under Wine against the native build (dev), one text helper at a time.
+text_differential() {
   ctest --preset mingw --label-regex differential
   grep -h '^textdiff: .*compared' build/mingw/Testing/Temporary/LastTest.log || true
 }
 
 # The installed package, checked the way host projects use it: the release build installed
-# (stripped) into build/release-install, its soname and version header, every public header,
-# and the example host project (examples/consumer) built and run through find_package,
-# through pkg-config (with CMake and with a plain compiler command) and as a subproject.
+# (stripped) into build/release-install, with no vendor library of ours in it, then with the
+# stand_in and trace components, each in its own folder; its soname and version header, every
+# public header, and the example host project (examples/consumer) built and run on the
+# stand-in through find_package, through pkg-config (with CMake and with a plain compiler
+# command) and as a subproject; then a host traced by the installed tracing library.
 check_installed_package() {
-  echo "== installed package (release)"
   build_preset release
   local prefix="$PWD/build/release-install"
   rm -rf "$prefix" build/consumer-*
   cmake --install build/release --prefix "$prefix" --strip >/dev/null
+  check_vendor_names "$prefix" default
+  for component in stand_in trace; do
+    cmake --install build/release --prefix "$prefix" --strip --component "$component" >/dev/null
+  done
+  check_vendor_names "$prefix" components
   export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
   check_version "$prefix"
   check_public_headers "$prefix"
-  # No C++ level of its own, then one below corvane's: the package lifts it to corvane's.
-  consumer_with_cmake find_package -DCMAKE_PREFIX_PATH="$prefix"
+  consumer_as_subproject
+  consumer_below_language_level
+  # The hosts find the stand-in on the loader's path, as they would a vendor library outside
+  # the system's folders: the installed corvane never looks in lib/corvane/stand-in itself.
+  local -x LD_LIBRARY_PATH="$prefix/lib/corvane/stand-in"
+  # With the stand-in's imported target, then with no C++ level of its own, then one below
+  # corvane's: the package lifts it to corvane's.
+  consumer_with_cmake find_package -DCMAKE_PREFIX_PATH="$prefix" -DCONSUMER_STAND_IN=ON
   consumer_with_cmake find_package-cxx17 -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_STANDARD=17
   consumer_with_cmake pkg-config -DCONSUMER_PACKAGE=pkg-config -DCMAKE_PREFIX_PATH="$prefix"
   consumer_with_pkg_config
-  consumer_below_language_level
-  consumer_as_subproject
+  consumer_traced "$prefix"
+}
+
+# Files named like the vendor library under prefix $1: none in the default install ($2
+# default); with the components ($2 components), the stand-in in lib/corvane/stand-in and the
+# tracing library in lib/corvane/trace, and nothing anywhere else.
+check_vendor_names() {
+  local found misplaced
+  found=$(cd "$1" && find . -iname '*quorinSDK*' ! -type d | sort)
+  if [ "$2" = default ]; then
+    [ -z "$found" ] || package_failure "the default install holds a vendor library: $found"
+    echo "default install: no vendor library of ours in it"
+    return
+  fi
+  misplaced=$(grep -v -e '^\./lib/corvane/stand-in/' -e '^\./lib/corvane/trace/' <<<"$found" || true)
+  [ -z "$misplaced" ] || package_failure "vendor library files outside their folders: $misplaced"
+  grep -qx '\./lib/corvane/stand-in/\(libquorinSDK\.so\|quorinSDK\.dll\)' <<<"$found" ||
+    package_failure "the stand_in component holds no stand-in in lib/corvane/stand-in: $found"
+  echo "components: the stand-in only in lib/corvane/stand-in, the tracing library in" \
+    "lib/corvane/trace"
+}
+
+# The example host run with the installed tracing library in front of the installed stand-in,
+# and its trace read by the installed corvane-trace.
+consumer_traced() {
+  local trace=build/consumer-find_package/session.jsonl
+  LD_PRELOAD="$1/lib/corvane/trace/libquorin_trace.so" QUORIN_TRACE_FILE="$trace" \
+    build/consumer-find_package/corvane_consumer >/dev/null
+  "$1/bin/corvane-trace" summary "$trace" >build/consumer-find_package/summary.txt ||
+    package_failure "the installed corvane-trace cannot read the installed library's trace"
+  grep -q 'device_init' build/consumer-find_package/summary.txt ||
+    package_failure "the installed tracing library's trace has no device_init"
+  echo "consumer traced by the installed tracing library, read by the installed corvane-trace"
 }
 
 # Runs the demo of build $1 with its session recorded into $2 (a JSON Lines trace) by the
@@ -162,7 +277,6 @@ verify_trace_replay() {
 }
 
 check_trace_replay() {
-  echo "== trace and replay of the demo session ($1)"
   local dir="build/$1/trace-check"
   rm -rf "$dir" && mkdir -p "$dir"
   verify_trace_replay "$dir" "$dir" "build/$1/trace/corvane-trace" traced_demo "$1"
@@ -179,7 +293,6 @@ traced_demo_windows() {
 trace_tool_windows() { cmake/wine-run.sh build/mingw/trace/corvane-trace.exe "$@"; }
 
 check_trace_replay_windows() {
-  echo "== trace and replay of the demo session (mingw, under Wine)"
   local dir="$windows_trace_dir"
   rm -rf "$dir" && mkdir -p "$dir/bin"
   cp build/mingw/demo/corvane-demo.exe build/mingw/demo/corvane.dll \
@@ -237,7 +350,7 @@ consumer_with_cmake() {
   shift
   cmake -S examples/consumer -B "$dir" -G Ninja --no-warn-unused-cli -DCONSUMER_WERROR=ON "$@" \
     >/dev/null
-  nice cmake --build "$dir" -j6 >/dev/null
+  nice cmake --build "$dir" -j "$jobs" >/dev/null
   "$dir/corvane_consumer"
   readelf -d "$dir/corvane_consumer" | grep -q 'NEEDED.*\[libcorvane\.so\.[0-9.]*\]' ||
     package_failure "$dir/corvane_consumer does not load corvane by its soname"
@@ -387,10 +500,24 @@ cmd_fuzz() {
 case "${1:-}" in
   test) shift; cmd_test "$@" ;;
   deps) all_packages ;;
-  package) shift; ensure_packages "${native_packages[@]}"; check_installed_package ;;
+  package)
+    ensure_packages "${native_packages[@]}"
+    leg "installed package" check_installed_package
+    legs_summary package
+    ;;
+  package-windows)
+    ensure_packages "${native_packages[@]}" "${windows_packages[@]}"
+    trap stop_wine EXIT
+    leg "Windows package" check_windows_package
+    legs_summary package-windows
+    ;;
   demo) shift; cmd_demo "$@" ;;
   demo-windows) shift; cmd_demo_windows "$@" ;;
   bench) shift; cmd_bench "$@" ;;
   fuzz) shift; cmd_fuzz "$@" ;;
-  *) echo "usage: $0 test | deps | package | demo | demo-windows | bench | fuzz [SECONDS]" >&2; exit 2 ;;
+  *)
+    echo "usage: $0 test | deps | package | package-windows | demo [OPTIONS] | demo-windows |" \
+      "bench | fuzz [SECONDS]" >&2
+    exit 2
+    ;;
 esac
