@@ -124,11 +124,11 @@ legs_summary() {
   if ((${#failed[@]})); then
     local list
     list=$(printf '%s, ' "${failed[@]}")
-    printf '%s: FAILED in %d of %d legs (%s), %s\n' "$0 $1" "${#failed[@]}" "${#leg_names[@]}" \
+    printf '%s: FAILED (%d of %d legs: %s), %s\n' "$0 $1" "${#failed[@]}" "${#leg_names[@]}" \
       "${list%, }" "$(duration "$total")"
     return 1
   fi
-  printf '%s: passed, all %d legs, %s\n' "$0 $1" "${#leg_names[@]}" "$(duration "$total")"
+  printf '%s: passed (%d legs), %s\n' "$0 $1" "${#leg_names[@]}" "$(duration "$total")"
 }
 
 # The Windows build's Wine server (cmake/wine-run.sh starts one per build tree that stays
@@ -298,6 +298,41 @@ check_trace_replay_windows() {
   cp build/mingw/demo/corvane-demo.exe build/mingw/demo/corvane.dll \
     build/mingw/trace/lib/quorinSDK.dll "$dir/bin/"
   verify_trace_replay "$dir" "Z:$PWD/$dir" trace_tool_windows traced_demo_windows
+}
+
+# The Windows package as a Windows host uses it: the mingw-release build packed by CPack into a
+# ZIP a component (build/mingw-release/package), the library's unpacked alone and checked to
+# hold no vendor library of ours, then the stand-in's and the tracing tools' into the same
+# tree; the example host cross-built against that tree with find_package, linked with the
+# stand-in, and run under Wine with the DLLs beside it.
+check_windows_package() {
+  build_preset mingw-release
+  local packages=build/mingw-release/package tree="$PWD/build/windows-package/corvane"
+  local consumer=build/consumer-windows
+  rm -rf "$packages" "$tree" "$consumer" && mkdir -p "$tree"
+  cpack --preset mingw-release >/dev/null
+  (cd "$tree" && cmake -E tar xf "$OLDPWD/$packages"/corvane-*-win64-library.zip)
+  local file
+  for file in bin/corvane.dll lib/libcorvane.dll.a include/corvane/facade/class_device_sdk.h \
+              include/corvane/version.h lib/cmake/corvane/corvaneConfig.cmake \
+              lib/pkgconfig/corvane.pc; do
+    [ -f "$tree/$file" ] || package_failure "the Windows package has no $file"
+  done
+  check_vendor_names "$tree" default
+  for file in "$packages"/corvane-*-win64-{stand_in,trace}.zip; do
+    (cd "$tree" && cmake -E tar xf "$OLDPWD/$file")
+  done
+  check_vendor_names "$tree" components
+  (cd "$packages" && ls -- *.zip)
+  cmake -S examples/consumer -B "$consumer" -G Ninja --no-warn-unused-cli -DCONSUMER_WERROR=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -Dcorvane_DIR="$tree/lib/cmake/corvane" -DCONSUMER_STAND_IN=ON >/dev/null
+  nice cmake --build "$consumer" -j "$jobs" >/dev/null
+  [ -f "$consumer/quorinSDK.dll" ] && [ -f "$consumer/corvane.dll" ] ||
+    package_failure "the Windows host's build did not place corvane.dll and quorinSDK.dll beside it"
+  CORVANE_WINEPREFIX="$PWD/build/mingw/wineprefix" cmake/wine-run.sh \
+    "$consumer/corvane_consumer.exe" | tr -d '\r'
+  echo "consumer (Windows, from the unpacked package, under Wine): built and ran"
 }
 
 package_failure() {
