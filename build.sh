@@ -269,11 +269,30 @@ verify_trace_replay() {
     >"$dir/replayed.out" 2>&1 ||
     { cat "$dir/replayed.out"; echo "the replayed demo run failed" >&2; return 1; }
   grep -h 'steps passed' "$dir/first.out" "$dir/replayed.out"
+  check_thread_numbers "$dir/first.out" "$dir/first.jsonl"
+  check_thread_numbers "$dir/replayed.out" "$dir/replayed.jsonl"
   # Programs under Wine end their lines with CR LF.
   tr -d '\r' <"$dir/replayed.out" | grep -q '^replay: 0 divergences, 0 recorded calls not made$' ||
     { grep '^replay' "$dir/replayed.out"; echo "the replay diverged" >&2; return 1; }
   grep '^replay: ' "$dir/replayed.out"
   "$tool" compare "$seen/first.jsonl" "$seen/replayed.jsonl"
+}
+
+# The demo's console ($1) and its trace ($2) number threads alike: the callbacks the trace
+# holds on each thread are the host events the console printed behind that thread's number.
+check_thread_numbers() {
+  local console trace
+  # Programs under Wine end their lines with CR LF.
+  console=$(tr -d '\r' <"$1" | sed -n 's/^\[[a-z]* thread \([0-9]*\)\] callBackOn.*/\1/p' |
+              sort -n | uniq -c)
+  trace=$(grep '"type":"callback"' "$2" | sed -n 's/^[^}]*"thread":\([0-9]*\).*/\1/p' |
+            sort -n | uniq -c)
+  if [ "$console" != "$trace" ]; then
+    echo "$1 and $2 number threads differently (events a thread, console then trace):" >&2
+    diff <(echo "$console") <(echo "$trace") >&2 || true
+    return 1
+  fi
+  echo "threads: $(wc -l <<<"$trace"), numbered alike by the console and the trace"
 }
 
 check_trace_replay() {
@@ -430,36 +449,38 @@ consumer_as_subproject() {
     package_failure "the subproject build made programs of corvane's: $programs"
 }
 
-# Builds only the demo and the stand-in it loads; the build's own lines are shown only when
-# it fails, so the session is the first thing on the screen.
+# Builds only the demo and the stand-in it loads (with --trace FILE among the options, the
+# tracing library and corvane-trace too) in the release build, which needs nothing of the
+# tests; the build's own lines are shown only when it fails, so the session is the first thing
+# on the screen. Every option goes to the demo, --trace FILE included.
 cmd_demo() {
-  local trace=""
-  if [ "${1:-}" = --trace ]; then
-    [ -n "${2:-}" ] || { echo "usage: $0 demo --trace FILE [demo options]" >&2; exit 2; }
-    trace="$2"
-    shift 2
-  fi
-  ensure_packages "${native_packages[@]}"
-  echo "building corvane-demo (preset dev) ..."
-  cmake --preset dev >/dev/null
-  local log=build/dev/demo-build.log targets=(corvane-demo)
+  local trace="" i
+  local -a args=("$@")
+  for ((i = 0; i + 1 < ${#args[@]}; i++)); do
+    [ "${args[i]}" != --trace ] || trace="${args[i + 1]}"
+  done
+  ensure_packages "${demo_packages[@]}"
+  echo "building corvane-demo (preset release) ..."
+  cmake --preset release >/dev/null
+  local log=build/release/demo-build.log targets=(corvane-demo)
   [ -z "$trace" ] || targets+=(quorin_trace corvane-trace)
-  if ! cmake --build --preset dev -j "${CORVANE_JOBS:-$(nproc)}" --target "${targets[@]}" >"$log" 2>&1; then
+  if ! cmake --build --preset release -j "$jobs" --target "${targets[@]}" >"$log" 2>&1; then
     cat "$log" >&2
     echo "building corvane-demo failed (the lines above are in $log)" >&2
     exit 1
   fi
   if [ -z "$trace" ]; then
-    ./build/dev/demo/corvane-demo "$@"
+    ./build/release/demo/corvane-demo "$@"
     return
   fi
   local status=0
-  traced_demo dev "$trace" "$@" || status=$?
+  traced_demo release "$trace" "$@" || status=$?
+  [ -s "$trace" ] || return "$status"
   local timeline="${trace%.jsonl}.timeline.json"
-  ./build/dev/trace/corvane-trace timeline "$trace" >"$timeline"
+  ./build/release/trace/corvane-trace timeline "$trace" >"$timeline"
   echo "trace: $trace"
   echo "timeline: $timeline (open it in https://ui.perfetto.dev or chrome://tracing)"
-  echo "summary: build/dev/trace/corvane-trace summary $trace"
+  echo "summary: build/release/trace/corvane-trace summary $trace"
   return "$status"
 }
 
