@@ -19,11 +19,11 @@ TEST(DemoSamples, ProtectionIsTheStandInsKeystreamUpToTheLimit) {
   } cases[] = {
       {"media-key", 0, UINT64_MAX},
       {"media-key", 1, UINT64_MAX},
-      {"media-key", 4800 * 2 + 401, UINT64_MAX},  // blocks of 8 and a ragged end
-      {"", 17, UINT64_MAX},                        // the empty key is a key
+      {"media-key", 4800 * 2 + 401, UINT64_MAX},            // blocks of 8 and a ragged end
+      {"", 17, UINT64_MAX},                                 // the empty key is a key
       {std::string("k\0\xff\xc3\xa9", 5), 64, UINT64_MAX},  // every byte counts, zero included
-      {"video-key", 140000, kProtectedVideoPrefix},          // only the first 131072 bytes
-      {"video-key", 13, 5},                                  // a limit inside a block
+      {"video-key", 140000, kProtectedVideoPrefix},         // only the first 131072 bytes
+      {"video-key", 13, 5},                                 // a limit inside a block
       {"video-key", 13, 0},
   };
   for (const Case& c : cases) {
