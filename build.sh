@@ -186,6 +186,7 @@ text_differential() {
 check_installed_package() {
   build_preset release
   local prefix="$PWD/build/release-install"
+  local component
   rm -rf "$prefix" build/consumer-*
   cmake --install build/release --prefix "$prefix" --strip >/dev/null
   check_vendor_names "$prefix" default
