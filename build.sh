@@ -130,7 +130,9 @@ legs_summary() {
       "${list%, }" "$(duration "$total")"
     return 1
   fi
-  printf '%s: passed (%d legs), %s\n' "$0 $1" "${#leg_names[@]}" "$(duration "$total")"
+  local legs="${#leg_names[@]} legs"
+  [ "$legs" != "1 legs" ] || legs="1 leg"
+  printf '%s: passed (%s), %s\n' "$0 $1" "$legs" "$(duration "$total")"
 }
 
 # The Windows build's Wine server (cmake/wine-run.sh starts one per build tree that stays
