@@ -525,12 +525,9 @@ cmd_bench() {
   python3 bench/report.py build/bench bench/targets.txt bench/plots.txt build/bench/json/*.json
 }
 
-# Runs every fuzz target at once for the given time, from its seeds (new inputs go to a
-# scratch folder in the build tree), and prints libFuzzer's final figures for each.
 # The reference from docs/Doxyfile into build/docs/html. Doxygen fails on its first warning:
 # an undocumented public name of the headers it reads, or a broken reference.
 check_docs() {
-  echo "== reference (Doxygen, warnings as errors)"
   rm -rf build/docs && mkdir -p build/docs
   CORVANE_DOCS_OUTPUT=build/docs doxygen docs/Doxyfile ||
     { echo "the reference has warnings (above): document every public name" >&2; return 1; }
@@ -542,6 +539,8 @@ cmd_docs() {
   check_docs
 }
 
+# Runs every fuzz target at once for the given time, from its seeds (new inputs go to a
+# scratch folder in the build tree), and prints libFuzzer's final figures for each.
 cmd_fuzz() {
   local seconds="${1:-60}"
   [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: $0 fuzz [SECONDS]" >&2; exit 2; }
