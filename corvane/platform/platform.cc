@@ -375,14 +375,20 @@ FILE* open_for_writing(const char16_t* path) noexcept {
 #endif
 }
 
+// A file that is empty already is left alone: on some file systems (ext4) cutting a file to
+// length 0 makes its close wait for the data written after, which a new file need not do.
 bool empty_file(FILE* file) noexcept {
   if (file == nullptr) return false;
 #if defined(_WIN32)
   const intptr_t handle = _get_osfhandle(_fileno(file));
   if (handle == -1 || handle == -2) return false;
-  return SetFilePointerEx(reinterpret_cast<HANDLE>(handle), LARGE_INTEGER{}, nullptr, FILE_BEGIN) &&
-         SetEndOfFile(reinterpret_cast<HANDLE>(handle));
+  const auto h = reinterpret_cast<HANDLE>(handle);
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(h, &size) && size.QuadPart == 0) return true;
+  return SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && SetEndOfFile(h);
 #else
+  struct stat status {};
+  if (::fstat(fileno(file), &status) == 0 && status.st_size == 0) return true;
   return ::ftruncate(fileno(file), 0) == 0;
 #endif
 }
