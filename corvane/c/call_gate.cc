@@ -7,13 +7,21 @@ namespace {
 // so the chain lives on the stack and needs nothing freed when the thread ends.
 thread_local const CallGate::Call* t_innermost = nullptr;
 
+// Each thread's slot in every gate, handed out in turn.
+std::atomic<size_t> g_next_slot{0};
+thread_local const size_t t_slot = g_next_slot.fetch_add(1, std::memory_order_relaxed);
+
 }  // namespace
 
-CallGate::Call::Call(CallGate& gate) : gate_(gate), entered_(false), outer_(t_innermost) {
-  {
-    std::lock_guard<std::mutex> hold(gate_.mutex_);
-    if (!gate_.open_) return;
-    ++gate_.calls_;
+// A call counts itself before it looks at closed_, and close() sets closed_ before it counts
+// the calls (all sequentially consistent): so either close() sees the call and waits for it, or
+// the call sees the gate closed and does not run.
+CallGate::Call::Call(CallGate& gate)
+    : gate_(gate), slot_(gate.slots_[t_slot % kSlots].calls), entered_(false), outer_(t_innermost) {
+  slot_.fetch_add(1);
+  if (gate_.closed_.load()) {
+    gate_.leave(slot_);
+    return;
   }
   entered_ = true;
   t_innermost = this;
@@ -22,10 +30,23 @@ CallGate::Call::Call(CallGate& gate) : gate_(gate), entered_(false), outer_(t_in
 CallGate::Call::~Call() {
   if (!entered_) return;
   t_innermost = outer_;
-  std::lock_guard<std::mutex> hold(gate_.mutex_);
-  --gate_.calls_;
-  // Notified under the lock: close() may destroy the gate as soon as it sees the count drop.
-  if (!gate_.open_) gate_.drained_.notify_all();
+  gate_.leave(slot_);
+}
+
+// The count goes down before the lock is taken: close() counts under the lock, so either it
+// sees the new count or it is already waiting when the notification comes.
+void CallGate::leave(std::atomic<size_t>& slot) {
+  slot.fetch_sub(1);
+  if (closed_.load()) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    drained_.notify_all();
+  }
+}
+
+size_t CallGate::calls_in_progress() const {
+  size_t n = 0;
+  for (const Slot& slot : slots_) n += slot.calls.load();
+  return n;
 }
 
 size_t CallGate::calls_on_this_thread() const {
@@ -39,9 +60,9 @@ size_t CallGate::calls_on_this_thread() const {
 void CallGate::close() {
   // This thread's own calls cannot end while it waits here, and no new one can start on it.
   const size_t own = calls_on_this_thread();
+  closed_.store(true);
   std::unique_lock<std::mutex> hold(mutex_);
-  open_ = false;
-  drained_.wait(hold, [&] { return calls_ == own; });
+  drained_.wait(hold, [&] { return calls_in_progress() == own; });
 }
 
 }  // namespace corvane::c

@@ -7,11 +7,19 @@
 // close() waits for calls in progress on other threads, but not for those further up its own
 // stack (a callback that unsubscribes itself, or a callback whose call led back into code
 // that ends it), which would never end. Any thread; enter/leave are paired by Call.
+//
+// A call through an open gate takes no lock and writes no memory that calls on other threads
+// write: each thread counts its calls in a slot of its own (threads share the slots only when
+// there are more than kSlots of them), and close() adds the slots up. The lock and the
+// condition variable serve close() alone, and a call that leaves a closed gate.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+
+#include "corvane/host/handler.h"
 
 namespace corvane::c {
 
@@ -29,6 +37,7 @@ class CallGate final {
    private:
     friend class CallGate;
     CallGate& gate_;
+    std::atomic<size_t>& slot_;  // where this thread counts its calls through gate_
     bool entered_;
     const Call* outer_;  // the call this thread made before this one, innermost first
   };
@@ -37,13 +46,22 @@ class CallGate final {
   void close();
 
  private:
+  static constexpr size_t kSlots = 16;
+  struct alignas(kCacheLine) Slot {
+    std::atomic<size_t> calls{0};
+  };
+
   // Calls through this gate on the current thread, further up its stack.
   size_t calls_on_this_thread() const;
+  size_t calls_in_progress() const;
+  void leave(std::atomic<size_t>& slot);
 
+  // The calls in progress, each counted in its thread's slot (also one that found the gate
+  // closed and is on its way out again).
+  Slot slots_[kSlots];
+  alignas(kCacheLine) std::atomic<bool> closed_{false};
   std::mutex mutex_;
   std::condition_variable drained_;
-  bool open_ = true;
-  size_t calls_ = 0;
 };
 
 }  // namespace corvane::c
