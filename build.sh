@@ -23,6 +23,8 @@
 #                 beside its peer and target, write build/bench/results.json and the plots
 #   docs          build the reference of the session layer (Doxygen, docs/Doxyfile) into
 #                 build/docs/html; a warning, such as an undocumented public name, fails it
+#   c-abi-baseline  record the C interface's ABI (corvane/c/abi/MAJOR.MINOR.abi) after a change
+#                 of corvane/c/corvane.h, refusing one that the version does not own up to
 #   fuzz [SECONDS]  build the libFuzzer targets (clang) and run each for SECONDS (default 60),
 #                 all at once, then print each one's executions, executions per second and
 #                 coverage
@@ -167,6 +169,7 @@ cmd_test() {
   leg fuzz build_and_test fuzz
   leg "installed package" check_installed_package
   leg reference check_docs
+  leg "C interface ABI" check_c_abi
   trap stop_wine EXIT
   # The Windows build; its tests run under Wine.
   leg mingw build_and_test mingw --label-exclude differential
@@ -214,6 +217,7 @@ check_installed_package() {
   consumer_with_cmake pkg-config -DCONSUMER_PACKAGE=pkg-config -DCMAKE_PREFIX_PATH="$prefix"
   consumer_with_pkg_config
   consumer_traced "$prefix"
+  check_c_host "$prefix"
 }
 
 # Files named like the vendor library under prefix $1: none in the default install ($2
@@ -246,6 +250,34 @@ consumer_traced() {
   grep -q 'device_init' build/consumer-find_package/summary.txt ||
     package_failure "the installed tracing library's trace has no device_init"
   echo "consumer traced by the installed tracing library, read by the installed corvane-trace"
+}
+
+# The C interface as a C host meets it in the installed package: corvane/c/corvane.h compiles
+# as C11 on its own with every warning, and examples/c_host, written in C, builds and runs
+# through find_package and through pkg-config (corvane-c.pc: with CMake and with a plain
+# compiler command).
+check_c_host() {
+  echo '#include "corvane/c/corvane.h"' |
+    gcc -std=c11 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -I"$1/include" -x c - ||
+    package_failure "corvane/c/corvane.h does not compile as C11"
+  local how dir
+  for how in CMake pkg-config; do
+    dir=build/c-host-$how
+    rm -rf "$dir"
+    cmake -S examples/c_host -B "$dir" -G Ninja -DC_HOST_WERROR=ON -DC_HOST_PACKAGE="$how" \
+      -DCMAKE_PREFIX_PATH="$1" >/dev/null
+    nice cmake --build "$dir" -j4 >/dev/null
+    "$dir/corvane_c_host" "$dir"
+    echo "C host ($how): built and ran"
+  done
+  dir=build/c-host-plain
+  mkdir -p "$dir"
+  # shellcheck disable=SC2046  # pkg-config's output is a list of arguments
+  gcc -std=c11 $(pkg-config --cflags corvane-c) -Wall -Wextra -Wpedantic -Werror \
+    examples/c_host/main.c -o "$dir/corvane_c_host" $(pkg-config --libs corvane-c) \
+    -Wl,-rpath,"$(pkg-config --variable=libdir corvane-c)"
+  "$dir/corvane_c_host" "$dir"
+  echo "C host (pkg-config, plain compiler command): built and ran"
 }
 
 # Runs the demo of build $1 with its session recorded into $2 (a JSON Lines trace) by the
@@ -457,6 +489,77 @@ consumer_as_subproject() {
     package_failure "the subproject build made programs of corvane's: $programs"
 }
 
+# The C interface's version from its header, as MAJOR.MINOR.
+c_interface_version() {
+  local major minor
+  major=$(sed -n 's/^#define CORVANE_C_VERSION_MAJOR \([0-9]*\)$/\1/p' corvane/c/corvane.h)
+  minor=$(sed -n 's/^#define CORVANE_C_VERSION_MINOR \([0-9]*\)$/\1/p' corvane/c/corvane.h)
+  echo "$major.$minor"
+}
+
+# The C interface's ABI of the dev build (abidw, cut to the corvane_ functions and the types
+# they reach) into $1.
+dump_c_abi() {
+  /usr/bin/python3 corvane/c/abi/c_abi.py dump build/dev/libcorvane.so "$1"
+}
+
+# The dev build's C interface has exactly the ABI recorded for its version: any difference
+# fails, whether the change is compatible or not, until the baseline is recorded again with the
+# version it needs (./build.sh c-abi-baseline).
+check_c_abi() {
+  local version baseline current=build/dev/c_interface.abi status=0
+  version=$(c_interface_version)
+  baseline=corvane/c/abi/$version.abi
+  if [ ! -f "$baseline" ]; then
+    echo "no ABI baseline $baseline for C interface $version: run ./build.sh c-abi-baseline" >&2
+    return 1
+  fi
+  dump_c_abi "$current"
+  abidiff "$baseline" "$current" >build/dev/c_interface.abidiff || status=$?
+  if ((status)); then
+    cat build/dev/c_interface.abidiff
+    echo "the C interface's ABI is not the one recorded for $version in $baseline:" \
+      "change the version in corvane/c/corvane.h as the change needs, then run" \
+      "./build.sh c-abi-baseline" >&2
+    return 1
+  fi
+  echo "C interface $version: ABI as recorded ($(grep -c '<elf-symbol ' "$baseline") functions)"
+}
+
+# Records the C interface's ABI for the header's version, replacing the baseline before it.
+# A removed or changed function needs a new major version, an added one a new minor version.
+cmd_c_abi_baseline() {
+  ensure_packages "${native_packages[@]}" abigail-tools
+  build_preset dev >/dev/null
+  local version old current=build/dev/c_interface.abi status=0 summary
+  version=$(c_interface_version)
+  old=$(find corvane/c/abi -name '*.abi' | head -n 1)
+  dump_c_abi "$current"
+  if [ -n "$old" ]; then
+    summary=$(abidiff "$old" "$current") || status=$?
+    local old_version new_major new_minor old_major old_minor
+    old_version=$(basename "$old" .abi)
+    IFS=. read -r old_major old_minor <<<"$old_version"
+    IFS=. read -r new_major new_minor <<<"$version"
+    if ((status & 8)) || grep -Eq '[1-9][0-9]* Removed|[1-9][0-9]* Changed' <<<"$summary"; then
+      ((new_major > old_major)) || {
+        echo "$summary"
+        echo "an incompatible change of the C interface needs CORVANE_C_VERSION_MAJOR above $old_major" >&2
+        return 1
+      }
+    elif ((status)); then
+      ((new_major > old_major || (new_major == old_major && new_minor > old_minor))) || {
+        echo "$summary"
+        echo "functions added to the C interface need CORVANE_C_VERSION_MINOR above $old_minor" >&2
+        return 1
+      }
+    fi
+    rm -f "$old"
+  fi
+  cp "$current" "corvane/c/abi/$version.abi"
+  echo "recorded corvane/c/abi/$version.abi"
+}
+
 # Builds only the demo and the stand-in it loads (with --trace FILE among the options, the
 # tracing library and corvane-trace too) in the release build, which needs nothing of the
 # tests; the build's own lines are shown only when it fails, so the session is the first thing
@@ -594,9 +697,10 @@ case "${1:-}" in
   bench) shift; cmd_bench "$@" ;;
   docs) cmd_docs ;;
   fuzz) shift; cmd_fuzz "$@" ;;
+  c-abi-baseline) cmd_c_abi_baseline ;;
   *)
     echo "usage: $0 test | deps | package | package-windows | demo [OPTIONS] | demo-windows |" \
-      "bench | docs | fuzz [SECONDS]" >&2
+      "bench | docs | fuzz [SECONDS] | c-abi-baseline" >&2
     exit 2
     ;;
 esac
