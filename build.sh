@@ -89,6 +89,7 @@ cmd_test() {
     ctest --preset "$p"
     check_trace_replay "$p"
   done
+  check_dotnet dev asan
   echo "== fuzz (each target over its seeds, then a fixed number of executions)"
   build_preset fuzz
   ctest --preset fuzz
@@ -101,6 +102,34 @@ cmd_test() {
   echo "== text differential: the Windows build under Wine against the native build (dev)"
   ctest --preset mingw --label-regex differential
   grep -h '^textdiff: .*compared' build/mingw/Testing/Temporary/LastTest.log || true
+}
+
+# The .NET binding (bindings/dotnet): the library, its tests and the example host
+# (examples/dotnet) built with Mono's C# compiler at the language level the binding keeps to,
+# then the tests and the example run on Mono against the native library of each build named
+# (libcorvane.so found through LD_LIBRARY_PATH, as a host finds it). Under asan the sanitizer's
+# runtime is preloaded, since Mono itself is not built with it, and the C++ runtime with it:
+# Mono does not load libstdc++ before libcorvane.so, and the sanitizer must find the exception
+# functions it intercepts when it starts. Leak detection is off there, because the Mono runtime
+# keeps memory to the end on purpose and would be reported for it.
+check_dotnet() {
+  local out=build/dotnet preset
+  echo "== .NET binding (mcs, C# 7.2)"
+  rm -rf "$out" && mkdir -p "$out"
+  local mcs=(mcs -langversion:7.2 -warnaserror+ -nologo -debug)
+  "${mcs[@]}" -target:library -out:"$out/Corvane.dll" bindings/dotnet/src/*.cs
+  "${mcs[@]}" -r:"$out/Corvane.dll" -out:"$out/Corvane.Tests.exe" bindings/dotnet/tests/*.cs
+  "${mcs[@]}" -r:"$out/Corvane.dll" -out:"$out/corvane-dotnet-example.exe" examples/dotnet/*.cs
+  for preset in "$@"; do
+    echo "== .NET binding on Mono against the $preset build"
+    local env=(LD_LIBRARY_PATH="$PWD/build/$preset")
+    if [ "$preset" = asan ]; then
+      env+=(LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libstdc++.so.6)"
+            ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1)
+    fi
+    env "${env[@]}" mono --debug "$out/Corvane.Tests.exe"
+    env "${env[@]}" mono --debug "$out/corvane-dotnet-example.exe"
+  done
 }
 
 # The installed package, checked the way host projects use it: the release build installed
