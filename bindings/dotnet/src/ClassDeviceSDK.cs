@@ -25,8 +25,11 @@ namespace Corvane {
   public sealed partial class ClassDeviceSDK : IDisposable {
     private readonly SdkHandle sdk_;
 
-    // The first construction in the process starts Windows Sockets, once.
+    // The first construction in the process starts Windows Sockets, once. Throws
+    // DllNotFoundException when the native library cannot be loaded, and
+    // InvalidOperationException when it is of an incompatible version.
     public ClassDeviceSDK() {
+      Native.RequireCompatibleLibrary();
       Native.Ok(Native.corvane_sdk_create(out sdk_));
     }
 

@@ -23,6 +23,19 @@ namespace Corvane {
     internal const int ReleasedHandle = 5506;
     internal const int InternalFailure = 5507;
 
+    // The C interface this binding is written for: its major version, and at least its minor.
+    private const int CMajor = 1;
+    private const int CMinor = 0;
+
+    // Throws when the library loaded is not one this binding can drive.
+    internal static void RequireCompatibleLibrary() {
+      int version = corvane_c_version();
+      if (version / 10000 != CMajor || version / 100 % 100 < CMinor)
+        throw new InvalidOperationException("the corvane library loaded has C interface " +
+                                            version + "; this binding needs " + CMajor + "." +
+                                            CMinor + " or a later " + CMajor + ".x");
+    }
+
     // An operation's result for the host.
     internal static int Result(int code) {
       switch (code) {

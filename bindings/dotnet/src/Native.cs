@@ -56,15 +56,9 @@ namespace Corvane {
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_c_version();
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern IntPtr corvane_library_version();
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern IntPtr corvane_result_text(int code);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern IntPtr corvane_result_name(int code);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_string_create(out StringHandle @out,
-                                                     [MarshalAs(UnmanagedType.LPWStr)] string units,
-                                                     UIntPtr length);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_string_release(IntPtr @string);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
@@ -256,292 +250,151 @@ namespace Corvane {
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_state_release(IntPtr state);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_state_get_skill_info(out SkillHandle @out,
-                                                            StateHandle state);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_state_set_skill_info(StateHandle state, SkillHandle skill);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_state_get_play_state(out uint @out, StateHandle state);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_state_set_play_state(StateHandle state, uint value);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_state_get_availability(out uint @out, StateHandle state);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_state_set_availability(StateHandle state, uint value);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_state_get_play_id(out StringHandle @out, StateHandle state);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_state_set_play_id(
         StateHandle state, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_state_get_play_content(out StringHandle @out,
-                                                              StateHandle state);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_state_set_play_content(
         StateHandle state, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_state_get_play_offset(out ulong @out, StateHandle state);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_state_set_play_offset(StateHandle state, ulong value);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_state_get_play_mode(out uint @out, StateHandle state);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_state_set_play_mode(StateHandle state, uint value);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_state_get_resource_type(out uint @out, StateHandle state);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_state_set_resource_type(StateHandle state, uint value);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_state_get_resource_name(out StringHandle @out,
-                                                               StateHandle state);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_state_set_resource_name(
         StateHandle state, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_state_get_performer(out StringHandle @out,
-                                                           StateHandle state);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_state_set_performer(
         StateHandle state, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_state_get_collection(out StringHandle @out,
-                                                            StateHandle state);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_state_set_collection(
         StateHandle state, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_state_get_cover_url(out StringHandle @out,
-                                                           StateHandle state);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_state_set_cover_url(
         StateHandle state, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_state_get_volume(out int @out, StateHandle state);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_state_set_volume(StateHandle state, int value);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_state_get_brightness(out int @out, StateHandle state);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_state_set_brightness(StateHandle state, int value);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_resource_create(out ResourceHandle @out);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_resource_release(IntPtr resource);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_resource_get_format(out int @out, ResourceHandle resource);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_resource_set_format(ResourceHandle resource, int value);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_resource_get_id(out StringHandle @out,
                                                        ResourceHandle resource);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_resource_set_id(
-        ResourceHandle resource, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_resource_get_content(out StringHandle @out,
                                                             ResourceHandle resource);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_resource_set_content(
-        ResourceHandle resource, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_resource_get_play_count(out int @out,
                                                                ResourceHandle resource);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_resource_set_play_count(ResourceHandle resource, int value);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_resource_get_offset(out uint @out, ResourceHandle resource);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_resource_set_offset(ResourceHandle resource, uint value);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_resource_get_extend_buffer(out StringHandle @out,
                                                                   ResourceHandle resource);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_resource_set_extend_buffer(
-        ResourceHandle resource, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_res_group_create(out ResGroupHandle @out);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_res_group_release(IntPtr group);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_res_group_get_resources(out ResourceListHandle @out,
                                                                ResGroupHandle group);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_res_group_set_resources(ResGroupHandle group,
-                                                               ResourceListHandle resources);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_res_group_get_resources_size(out uint @out,
                                                                     ResGroupHandle group);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_res_group_set_resources_size(ResGroupHandle group,
-                                                                    uint value);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_create(out ResponseHandle @out);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_release(IntPtr response);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_skill_info(out SkillHandle @out,
                                                                ResponseHandle response);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_skill_info(ResponseHandle response,
-                                                               SkillHandle skill);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_last_skill_info(out SkillHandle @out,
                                                                     ResponseHandle response);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_last_skill_info(ResponseHandle response,
-                                                                    SkillHandle skill);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_error_code(out int @out,
                                                                ResponseHandle response);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_error_code(ResponseHandle response, int value);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_voice_id(out StringHandle @out,
                                                              ResponseHandle response);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_voice_id(
-        ResponseHandle response, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_context(out ContextHandle @out,
                                                             ResponseHandle response);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_context(ResponseHandle response,
-                                                            ContextHandle context);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_request_text(out StringHandle @out,
                                                                  ResponseHandle response);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_request_text(
-        ResponseHandle response, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_response_type(out uint @out,
                                                                   ResponseHandle response);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_response_type(ResponseHandle response,
-                                                                  uint value);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_response_data(out StringHandle @out,
                                                                   ResponseHandle response);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_response_data(
-        ResponseHandle response, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_intent_info(out StringHandle @out,
                                                                 ResponseHandle response);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_intent_info(
-        ResponseHandle response, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_resource_groups_size(out uint @out,
                                                                          ResponseHandle response);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_resource_groups_size(ResponseHandle response,
-                                                                         uint value);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_resource_groups(out ResGroupListHandle @out,
                                                                     ResponseHandle response);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_resource_groups(ResponseHandle response,
-                                                                    ResGroupListHandle groups);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_has_more_playlist(out int @out,
                                                                       ResponseHandle response);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_has_more_playlist(ResponseHandle response,
-                                                                      int value);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_has_history_playlist(out int @out,
                                                                          ResponseHandle response);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_has_history_playlist(ResponseHandle response,
-                                                                         int value);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_is_recovery(out int @out,
                                                                 ResponseHandle response);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_is_recovery(ResponseHandle response, int value);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_is_notify(out int @out,
                                                               ResponseHandle response);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_is_notify(ResponseHandle response, int value);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_wakeup_flag(out uint @out,
                                                                 ResponseHandle response);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_wakeup_flag(ResponseHandle response,
-                                                                uint value);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_play_behavior(out int @out,
                                                                   ResponseHandle response);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_play_behavior(ResponseHandle response,
-                                                                  int value);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_resource_list_type(out int @out,
                                                                        ResponseHandle response);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_resource_list_type(ResponseHandle response,
-                                                                       int value);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_rsp_text(out StringHandle @out,
                                                              ResponseHandle response);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_rsp_text(
-        ResponseHandle response, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_control_id(out uint @out,
                                                                ResponseHandle response);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_control_id(ResponseHandle response, uint value);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_control_value(out StringHandle @out,
                                                                   ResponseHandle response);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_control_value(
-        ResponseHandle response, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_response_get_has_more_playlist_up(out int @out,
                                                                          ResponseHandle response);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_response_set_has_more_playlist_up(ResponseHandle response,
-                                                                         int value);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_binder_create(out BinderHandle @out);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_binder_release(IntPtr binder);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_binder_get_user_name(out StringHandle @out,
                                                             BinderHandle binder);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_binder_set_user_name(
-        BinderHandle binder, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_binder_get_nick_name(out StringHandle @out,
                                                             BinderHandle binder);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_binder_set_nick_name(
-        BinderHandle binder, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_binder_get_gender(out int @out, BinderHandle binder);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_binder_set_gender(BinderHandle binder, int value);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_binder_get_head_url(out StringHandle @out,
                                                            BinderHandle binder);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_binder_set_head_url(
-        BinderHandle binder, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_binder_get_type(out int @out, BinderHandle binder);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_binder_set_type(BinderHandle binder, int value);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_binder_get_remark(out StringHandle @out,
                                                          BinderHandle binder);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_binder_set_remark(
-        BinderHandle binder, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_profile_create(out ProfileHandle @out);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
@@ -580,25 +433,12 @@ namespace Corvane {
     internal static extern int corvane_binder_list_item(out BinderHandle @out,
                                                         BinderListHandle list, int index);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_binder_list_add(BinderListHandle list, BinderHandle item);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_binder_list_clear(BinderListHandle list);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_string_list_create(out StringListHandle @out);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_string_list_release(IntPtr list);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_string_list_count(out int @out, StringListHandle list);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_string_list_item(out StringHandle @out,
-                                                        StringListHandle list, int index);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_string_list_add(
         StringListHandle list, [MarshalAs(UnmanagedType.LPWStr)] string value, UIntPtr length);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_string_list_clear(StringListHandle list);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_resource_list_create(out ResourceListHandle @out);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_resource_list_release(IntPtr list);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
@@ -607,24 +447,12 @@ namespace Corvane {
     internal static extern int corvane_resource_list_item(out ResourceHandle @out,
                                                           ResourceListHandle list, int index);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_resource_list_add(ResourceListHandle list,
-                                                         ResourceHandle item);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_resource_list_clear(ResourceListHandle list);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_res_group_list_create(out ResGroupListHandle @out);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_res_group_list_release(IntPtr list);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_res_group_list_count(out int @out, ResGroupListHandle list);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_res_group_list_item(out ResGroupHandle @out,
                                                            ResGroupListHandle list, int index);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_res_group_list_add(ResGroupListHandle list,
-                                                          ResGroupHandle item);
-    [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int corvane_res_group_list_clear(ResGroupListHandle list);
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
     internal static extern int corvane_subscribe_net_status_change(out IntPtr subscription,
                                                                    NetStatusChangeFn fn,
