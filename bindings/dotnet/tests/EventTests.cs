@@ -12,37 +12,40 @@ using System.Threading;
 
 namespace Corvane.Tests {
   public static class EventTests {
-    // Raises callBackOnLog once on this thread; the handlers given see only that line.
     private static void RaiseLog(Session session) {
       Check.Equal(0, session.Sdk._quorin_enable_V2A(true), "_quorin_enable_V2A");
     }
+    // A log handler that runs `action` for the line RaiseLog raises, and ignores the others.
     private static CallBackOnLog OnV2ALine(Action action) {
       return (level, tag, file, line, func, data) => {
         if (data.StartsWith("quorin_enable_v2a"))
           action();
       };
     }
+    private static bool Pass(string id, QZCA_EVENT_CS e, QZCA_PARAM_RESPONSE_CS response,
+                             string extend, uint length) {
+      return true;
+    }
 
     [Test]
     public static void HandlersRunOnSeveralVendorThreadsAtOnce() {
       using (var session = new Session()) {
+        var gate = new object();
         int inside = 0, most = 0;
         var threads = new Recorder<int>();
         int main = Thread.CurrentThread.ManagedThreadId;
-        // Each request's start waits, for a while, until another request's start is running
-        // beside it on another thread.
+        // Each request's start waits, for a while, until another start runs beside it.
         CallBackOnRequest overlap = (id, e, response, extend, length) => {
           if (e != QZCA_EVENT_CS.qzca_event_on_request_start)
             return true;
           threads.Add(Thread.CurrentThread.ManagedThreadId);
-          int now = Interlocked.Increment(ref inside);
-          lock (threads) {
-            most = Math.Max(most, now);
-            Monitor.PulseAll(threads);
+          lock (gate) {
+            most = Math.Max(most, ++inside);
+            Monitor.PulseAll(gate);
             DateTime end = DateTime.UtcNow.AddSeconds(5);
-            while (most < 2 && DateTime.UtcNow < end) Monitor.Wait(threads, 100);
+            while (most < 2 && DateTime.UtcNow < end) Monitor.Wait(gate, 100);
+            inside--;
           }
-          Interlocked.Decrement(ref inside);
           return true;
         };
         using (ClassDeviceSDK.subscribe_callBackOnRequest(overlap)) {
@@ -50,8 +53,7 @@ namespace Corvane.Tests {
               Enumerable.Range(0, 4).Select(i => session.SendText("hello " + i)).ToArray();
           session.WaitUntilIdle(ids);
         }
-        Check.True(most >= 2,
-                   "handlers ran at the same time on different threads (at most " + most + ")");
+        Check.True(most >= 2, "handlers ran at the same time (at most " + most + " at once)");
         Check.True(threads.Values.All(t => t != main),
                    "no request handler ran on the test's thread");
         Check.True(threads.Values.Distinct().Count() >= 2, "the handlers ran on several threads");
@@ -75,7 +77,7 @@ namespace Corvane.Tests {
         try {
           RaiseLog(session);
           Check.Sequence(new[] { "first", "second" }, calls,
-                         "the raise that removes first and adds late");
+                         "the raise in which first removes itself and adds late");
           calls.Clear();
           RaiseLog(session);
           Check.Sequence(new[] { "second", "late" }, calls, "the next raise");
@@ -125,20 +127,14 @@ namespace Corvane.Tests {
 
     // One thread keeps subscribing and ending subscriptions, another keeps adding and removing
     // a handler, while requests raise on the vendor library's threads and a handler adds and
-    // removes one from inside its raise: every request still gets every event to the steady
-    // handler, and nothing fails.
+    // removes one inside its raise: every event still reaches the steady handler, and nothing
+    // fails.
     [Test]
     public static void SubscribingAndUnsubscribingWhileEventsAreRaised() {
-      var failures = new Recorder<ContainedFailure>();
-      ContainedFailureObserver before = ContainedFailures.SetObserver(failures.Add);
-      try {
+      Scratch.WithFailuresRecorded(failures => {
         using (var session = new Session()) {
-          int churned = 0;
-          bool stop = false;
-          CallBackOnRequest busy = (id, e, response, extend, length) => {
-            Interlocked.Increment(ref churned);
-            return true;
-          };
+          var stop = new ManualResetEventSlim();
+          CallBackOnRequest busy = Pass;
           CallBackOnRequest inner = (id, e, response, extend, length) => {
             ClassDeviceSDK.callBackOnRequest += busy;
             ClassDeviceSDK.callBackOnRequest -= busy;
@@ -146,11 +142,10 @@ namespace Corvane.Tests {
           };
           var churn = new[] {
             new Thread(() => {
-              while (!Volatile.Read(ref stop))
-                ClassDeviceSDK.subscribe_callBackOnRequest(busy).Dispose();
+              while (!stop.IsSet) ClassDeviceSDK.subscribe_callBackOnRequest(busy).Dispose();
             }),
             new Thread(() => {
-              while (!Volatile.Read(ref stop)) {
+              while (!stop.IsSet) {
                 ClassDeviceSDK.callBackOnRequest += busy;
                 ClassDeviceSDK.callBackOnRequest -= busy;
               }
@@ -162,136 +157,128 @@ namespace Corvane.Tests {
                                .Select(i => session.SendText("what's the weather " + i))
                                .ToArray();
             session.WaitUntilIdle(ids);
-            Volatile.Write(ref stop, true);
+            stop.Set();
             foreach (var t in churn) t.Join();
             foreach (string id in ids)
               Check.Equal(4, session.EventsOf(id).Count,
-                          "request " + id + ": every event reached the steady handler");
+                          "request " + id + ": its events reached the steady handler");
           }
         }
         Check.Equal(0, failures.Values.Count, "no failure was contained");
-      } finally {
-        ContainedFailures.SetObserver(before);
-      }
+      });
     }
 
-    // The handlers are lambdas that nothing but the events refers to, and collections run all
-    // the time, on a thread of their own and inside the handlers: no callback goes missing.
+    // The handler is a lambda that only the event refers to, and collections run all the time,
+    // on a thread of their own and inside the handler: no callback goes missing.
     [Test]
     public static void ForcedCollectionsWhileCallbacksRunLoseNoHandler() {
       using (var session = new Session()) {
         var seen = new Recorder<string>();
-        Subscribe(seen);
-        bool stop = false;
-        var collector = new Thread(() => {
-          while (!Volatile.Read(ref stop)) {
-            GC.Collect();
+        WeakReference added = AddCollectingHandler(seen);
+        var stop = new ManualResetEventSlim();
+        var collector = new Thread(() => CollectUntil(stop));
+        collector.Start();
+        try {
+          string[] ids =
+              Enumerable.Range(0, 6).Select(i => session.SendText("play music " + i)).ToArray();
+          session.WaitUntilIdle(ids);
+          foreach (string id in ids)
+            Check.True(seen.Wait(all => all.Count(s => s == id) == 5),
+                       "request " + id + ": its events reached the handler");
+        } finally {
+          stop.Set();
+          collector.Join();
+          var handler = added.Target as CallBackOnRequest;
+          Check.True(handler != null, "the handler is alive while it is subscribed");
+          ClassDeviceSDK.callBackOnRequest -= handler;
+        }
+      }
+    }
+    private static void CollectUntil(ManualResetEventSlim stop) {
+      while (!stop.IsSet) {
+        GC.Collect();
         GC.WaitForPendingFinalizers();
       }
-    });
-    collector.Start();
-    try {
-      string[] ids =
-          Enumerable.Range(0, 6).Select(i => session.SendText("play music " + i)).ToArray();
-      session.WaitUntilIdle(ids);
-      foreach (string id in ids)
-        Check.True(seen.Wait(all => all.Count(s => s == id) == 5),
-                   "request " + id + ": every event reached the collected-for handler");
-    } finally {
-      Volatile.Write(ref stop, true);
-      collector.Join();
-      Unsubscribe();
     }
-  }
-}
-private static void Subscribe(Recorder<string> seen) {
-  // Only the event keeps this handler alive; the field below is a weak way back to it.
-  CallBackOnRequest handler = (id, e, response, extend, length) => {
-    GC.Collect();
-    seen.Add(id);
-    return true;
-  };
-  ClassDeviceSDK.callBackOnRequest += handler;
-  handle_ = new WeakReference(handler);
-}
-private static WeakReference handle_;
-private static void Unsubscribe() {
-  var handler = (CallBackOnRequest)handle_.Target;
-  Check.True(handler != null, "the subscribed handler is alive while subscribed");
-  ClassDeviceSDK.callBackOnRequest -= handler;
-}
-
-[Test]
-public static void AHandlerThatThrowsEndsItsRaiseTheVendorGetsFalseAndTheObserverHears() {
-  var failures = new Recorder<ContainedFailure>();
-  ContainedFailureObserver before = ContainedFailures.SetObserver(failures.Add);
-  try {
-    using (var session = new Session()) {
-      var thrown = new InvalidOperationException("a handler failed on purpose");
-      string victim = null;
-      var after = new Recorder<string>();
-      CallBackOnRequest thrower = (id, e, response, extend, length) => {
-        if (id == Volatile.Read(ref victim) && e == QZCA_EVENT_CS.qzca_event_on_recognize)
-          throw thrown;
+    // Adds the handler and keeps only a weak reference to it.
+    private static WeakReference AddCollectingHandler(Recorder<string> seen) {
+      CallBackOnRequest handler = (id, e, response, extend, length) => {
+        GC.Collect();
+        seen.Add(id);
         return true;
       };
-      CallBackOnRequest next = (id, e, response, extend, length) => {
-        after.Add(id + " " + e);
-        return true;
-      };
-      using (ClassDeviceSDK.subscribe_callBackOnRequest(thrower)) using (
-          ClassDeviceSDK.subscribe_callBackOnRequest(next)) {
-        // The id is known once the request was sent, steps before its recognize event.
-        Volatile.Write(ref victim, session.SendText("what's the weather"));
-        Check.True(failures.WaitForCount(1), "the failure was reported");
-        string other = session.SendText("hello");
-        session.WaitUntilIdle(other);
-        Check.Equal(1, failures.Values.Count, "one failure");
-        ContainedFailure failure = failures.Values[0];
-        Check.Equal("callBackOnRequest", failure.Event, "the failure's event");
-        Check.Equal(thrown.Message, failure.Message, "the failure's message");
-        Check.True(ReferenceEquals(thrown, failure.Exception),
-                   "the failure is the exception thrown");
-        Check.Sequence(new[] { QZCA_EVENT_CS.qzca_event_on_request_start,
-                               QZCA_EVENT_CS.qzca_event_on_recognize },
-                       session.EventsOf(victim).Select(e => e.Event),
-                       "the failed request's events: it stopped at the failure");
-        Check.Sequence(new[] { victim + " qzca_event_on_request_start" },
-                       after.Values.Where(v => v.StartsWith(victim + " ")),
-                       "the handler after the thrower missed the failed raise");
-        Check.Equal(4, after.Values.Count(v => v.StartsWith(other + " ")),
-                    "later raises call every handler again");
-      }
+      ClassDeviceSDK.callBackOnRequest += handler;
+      return new WeakReference(handler);
     }
-  } finally {
-    ContainedFailures.SetObserver(before);
-  }
-}
 
-[Test]
-public static void AFailureOnTheCallingThreadStaysContainedAndAFailingObserverIsSwallowed() {
-  var rows = new[] { new { Case = "a plain observer", ObserverThrows = false },
-                     new { Case = "an observer that throws", ObserverThrows = true } };
-  using (var session = new Session()) {
-    foreach (var row in rows) {
-      var heard = new Recorder<string>();
-      ContainedFailureObserver before = ContainedFailures.SetObserver(f => {
-        heard.Add(f.Event + ": " + f.Message);
-        if (row.ObserverThrows)
-          throw new InvalidOperationException("the observer fails too");
-      });
-      try {
-        using (ClassDeviceSDK.subscribe_callBackOnLog(
-            OnV2ALine(() => { throw new FormatException("bad line"); }))) {
-          // The log line is raised inside this call; its failure does not reach the caller.
-          RaiseLog(session);
+    [Test]
+    public static void AHandlerThatThrowsEndsItsRaiseTheVendorGetsFalseAndTheObserverHears() {
+      Scratch.WithFailuresRecorded(failures => {
+        using (var session = new Session()) {
+          var thrown = new InvalidOperationException("a handler failed on purpose");
+          var after = new Recorder<string>();
+          // Throws at the recognize event of the request whose id it will be told, which comes
+          // steps after the request was sent.
+          var victim = new string[1];
+          CallBackOnRequest thrower = (id, e, response, extend, length) => {
+            if (id == Volatile.Read(ref victim[0]) && e == QZCA_EVENT_CS.qzca_event_on_recognize)
+              throw thrown;
+            return true;
+          };
+          CallBackOnRequest next = (id, e, response, extend, length) => {
+            after.Add(id + " " + e);
+            return true;
+          };
+          using (ClassDeviceSDK.subscribe_callBackOnRequest(thrower)) using (
+              ClassDeviceSDK.subscribe_callBackOnRequest(next)) {
+            string failed = session.SendText("what's the weather");
+            Volatile.Write(ref victim[0], failed);
+            Check.True(failures.WaitForCount(1), "the failure was reported");
+            string other = session.SendText("hello");
+            session.WaitUntilIdle(other);
+            ContainedFailure failure = failures.Values.Single();
+            Check.Equal("callBackOnRequest", failure.Event, "the failure's event");
+            Check.Equal(thrown.Message, failure.Message, "the failure's message");
+            Check.True(ReferenceEquals(thrown, failure.Exception),
+                       "the failure is the exception thrown");
+            Check.Sequence(new[] { QZCA_EVENT_CS.qzca_event_on_request_start,
+                                   QZCA_EVENT_CS.qzca_event_on_recognize },
+                           session.EventsOf(failed).Select(e => e.Event),
+                           "the failed request stopped at the failure: the vendor got false");
+            Check.Sequence(new[] { failed + " qzca_event_on_request_start" },
+                           after.Values.Where(v => v.StartsWith(failed + " ")),
+                           "the handler after the thrower missed the raise that failed");
+            Check.True(after.Wait(all => all.Count(v => v.StartsWith(other + " ")) == 4),
+                       "later raises call every handler again");
+          }
         }
-        Check.Sequence(new[] { "callBackOnLog: bad line" }, heard.Values, row.Case);
-      } finally {
-        ContainedFailures.SetObserver(before);
+      });
+    }
+
+    [Test]
+    public static void AFailureOnTheCallingThreadStaysContainedAndAFailingObserverIsSwallowed() {
+      var rows = new[] { new { Case = "a plain observer", ObserverThrows = false },
+                         new { Case = "an observer that throws", ObserverThrows = true } };
+      using (var session = new Session()) {
+        foreach (var row in rows) {
+          var heard = new Recorder<string>();
+          ContainedFailureObserver before = ContainedFailures.SetObserver(f => {
+            heard.Add(f.Event + ": " + f.Message);
+            if (row.ObserverThrows)
+              throw new InvalidOperationException("the observer fails too");
+          });
+          try {
+            using (ClassDeviceSDK.subscribe_callBackOnLog(
+                OnV2ALine(() => { throw new FormatException("bad line"); }))) {
+              // The line is raised inside this call; its failure does not reach the caller.
+              RaiseLog(session);
+            }
+            Check.Sequence(new[] { "callBackOnLog: bad line" }, heard.Values, row.Case);
+          } finally {
+            ContainedFailures.SetObserver(before);
+          }
+        }
       }
     }
   }
-}
-}
 }

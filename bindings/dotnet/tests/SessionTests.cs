@@ -14,9 +14,7 @@ namespace Corvane.Tests {
     [Test]
     public static void StartUpReportsTheNetworkTheLoginAndTheLogLinesAndReleaseEndsTheCallbacks() {
       var sdk = new ClassDeviceSDK();
-      string folder =
-          Path.Combine(Path.GetTempPath(), "corvane-dotnet-" + Guid.NewGuid().ToString("N"));
-      Directory.CreateDirectory(folder);
+      string folder = Scratch.Folder();
       var calls = new Recorder<string>();
       int main = Thread.CurrentThread.ManagedThreadId;
       var logThreads = new Recorder<int>();
@@ -351,9 +349,7 @@ namespace Corvane.Tests {
     [Test]
     public static void ProtectedFilesDecodeBackToTheirPlainBytes() {
       var sdk = new ClassDeviceSDK();
-      string folder =
-          Path.Combine(Path.GetTempPath(), "corvane-dotnet-" + Guid.NewGuid().ToString("N"));
-      Directory.CreateDirectory(folder);
+      string folder = Scratch.Folder();
       try {
         var random = new Random(17);
         var rows = new[] { new { Video = false, Size = 10000 }, new { Video = true, Size = 140000 },

@@ -42,6 +42,28 @@ namespace Corvane.Tests {
     }
   }
 
+  public static class Scratch {
+    // A new empty folder for one test; the caller removes it.
+    public static string Folder() {
+      string folder =
+          Path.Combine(Path.GetTempPath(), "corvane-dotnet-" + Guid.NewGuid().ToString("N"));
+      Directory.CreateDirectory(folder);
+      return folder;
+    }
+
+    // Runs `test` with an observer that records every contained failure, then puts back the
+    // observer that was there before.
+    public static void WithFailuresRecorded(Action<Recorder<ContainedFailure>> test) {
+      var failures = new Recorder<ContainedFailure>();
+      ContainedFailureObserver before = ContainedFailures.SetObserver(failures.Add);
+      try {
+        test(failures);
+      } finally {
+        ContainedFailures.SetObserver(before);
+      }
+    }
+  }
+
   // One callBackOnRequest as a handler saw it.
   public sealed class RequestEvent {
     public string VoiceId;
@@ -58,13 +80,11 @@ namespace Corvane.Tests {
   public sealed class Session : IDisposable {
     public const int ProductId = 7;
     public readonly ClassDeviceSDK Sdk = new ClassDeviceSDK();
-    public readonly string Folder =
-        Path.Combine(Path.GetTempPath(), "corvane-dotnet-" + Guid.NewGuid().ToString("N"));
+    public readonly string Folder = Scratch.Folder();
     public readonly Recorder<RequestEvent> Requests = new Recorder<RequestEvent>();
     private readonly Subscription requests_;
 
     public Session() {
-      Directory.CreateDirectory(Folder);
       requests_ = ClassDeviceSDK.subscribe_callBackOnRequest((id, e, response, extend, length) => {
         Requests.Add(new RequestEvent { VoiceId = id, Event = e, Response = response,
                                         ExtendInfo = extend, ExtendInfoLen = length,
