@@ -63,6 +63,23 @@ namespace Corvane {
       return handle;
     }
 
+    // The items of a native list, each converted by `convert` from a handle released after.
+    internal delegate int Count<L>(out int count, L list);
+    internal delegate int Item<L, H>(out H item, L list, int index);
+    internal static List<T> Items<L, H, T>(L list, Count<L> count, Item<L, H> item,
+                                           Func<H, T> convert)
+        where H : NativeHandle {
+      int n;
+      Native.Ok(count(out n, list));
+      var items = new List<T>(n);
+      for (int i = 0; i < n; i++) {
+        H handle;
+        Native.Ok(item(out handle, list, i));
+        using (handle) items.Add(convert(handle));
+      }
+      return items;
+    }
+
     // QZCA_PARAM_SKILL_CS, a value: the handle is a copy either way.
     internal static SkillHandle Skill(QZCA_PARAM_SKILL_CS skill) {
       return Make<SkillHandle>(Native.corvane_skill_create, h => {
@@ -191,15 +208,8 @@ namespace Corvane {
       return b;
     }
     internal static List<QZ_BINDER_INFO_CS> Binders(BinderListHandle list) {
-      int count;
-      Native.Ok(Native.corvane_binder_list_count(out count, list));
-      var binders = new List<QZ_BINDER_INFO_CS>(count);
-      for (int i = 0; i < count; i++) {
-        BinderHandle item;
-        Native.Ok(Native.corvane_binder_list_item(out item, list, i));
-        using (item) binders.Add(Binder(item));
-      }
-      return binders;
+      return Items<BinderListHandle, BinderHandle, QZ_BINDER_INFO_CS>(
+          list, Native.corvane_binder_list_count, Native.corvane_binder_list_item, Binder);
     }
 
     // A list of host strings, which goes only to native code; null gives the absent list.
@@ -248,15 +258,8 @@ namespace Corvane {
     private static List<QZCA_PARAM_RES_GROUP_CS> Groups(ResGroupListHandle list) {
       if (list.IsInvalid)
         return null;
-      int count;
-      Native.Ok(Native.corvane_res_group_list_count(out count, list));
-      var groups = new List<QZCA_PARAM_RES_GROUP_CS>(count);
-      for (int i = 0; i < count; i++) {
-        ResGroupHandle item;
-        Native.Ok(Native.corvane_res_group_list_item(out item, list, i));
-        using (item) groups.Add(Group(item));
-      }
-      return groups;
+      return Items<ResGroupListHandle, ResGroupHandle, QZCA_PARAM_RES_GROUP_CS>(
+          list, Native.corvane_res_group_list_count, Native.corvane_res_group_list_item, Group);
     }
     private static QZCA_PARAM_RES_GROUP_CS Group(ResGroupHandle h) {
       if (h.IsInvalid)
@@ -271,15 +274,8 @@ namespace Corvane {
     private static List<QZCA_PARAM_RESOURCE_CS> Resources(ResourceListHandle list) {
       if (list.IsInvalid)
         return null;
-      int count;
-      Native.Ok(Native.corvane_resource_list_count(out count, list));
-      var resources = new List<QZCA_PARAM_RESOURCE_CS>(count);
-      for (int i = 0; i < count; i++) {
-        ResourceHandle item;
-        Native.Ok(Native.corvane_resource_list_item(out item, list, i));
-        using (item) resources.Add(Resource(item));
-      }
-      return resources;
+      return Items<ResourceListHandle, ResourceHandle, QZCA_PARAM_RESOURCE_CS>(
+          list, Native.corvane_resource_list_count, Native.corvane_resource_list_item, Resource);
     }
     private static QZCA_PARAM_RESOURCE_CS Resource(ResourceHandle h) {
       if (h.IsInvalid)
