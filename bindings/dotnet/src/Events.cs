@@ -41,7 +41,8 @@ namespace Corvane {
 
   // A subscription: removes exactly the handler that its subscribe_ call added when it is
   // disposed; a second Dispose does nothing. Ending one follows the event's rules: a handler
-  // removed while a raise is under way still runs, once, for that raise.
+  // removed while a raise is under way still runs, once, for that raise. A subscription that is
+  // dropped without Dispose leaves its handler subscribed, as += does.
   public sealed class Subscription : IDisposable {
     private Action end_;
 
