@@ -2,7 +2,8 @@
 # The one entry point: ./build.sh test | package | demo | demo-windows | bench | fuzz
 #   CORVANE_JOBS=N sets the build's parallel jobs (default: every processor)
 #   test          install what is missing, then build and run every test build: the native
-#                 ones (dev, asan, tsan), the fuzz targets over their seeds and for a fixed
+#                 ones (dev, asan, tsan), the .NET binding on Mono against the dev and asan
+#                 builds, the fuzz targets over their seeds and for a fixed
 #                 number of executions each, then the Windows build (mingw, cross-built with
 #                 MinGW-w64) with its tests under Wine, then the text differential comparison
 #                 between the Windows build and the native one
