@@ -19,7 +19,6 @@
 // runs for that session.
 using System;
 using System.Collections.Generic;
-using System.Runtime.InteropServices;
 
 namespace Corvane {
   public sealed partial class ClassDeviceSDK : IDisposable {
@@ -104,24 +103,13 @@ namespace Corvane {
     // Conversation.
     public int _quorin_request(VOICE_ID_CS voice_id, QZCA_CHAT_TYPE_CS type, byte[] raw_data,
                                uint char_data_len, QZCA_PARAM_CONTEXT_CS context) {
-      using (VoiceIdHandle id = NativeRecords.VoiceId(voice_id)) using (
-          ContextHandle native_context = NativeRecords.Context(context)) {
+      using (VoiceIdHandle id = NativeRecords.VoiceId(voice_id)) {
+        ContextHandle native_context = NativeRecords.Context(context);
         int result;
-        GCHandle pinned = default(GCHandle);
-        try {
-          IntPtr bytes = IntPtr.Zero;
-          if (raw_data != null) {
-            // An empty array is not an absent one: it goes as a valid pointer with length 0.
-            pinned =
-                GCHandle.Alloc(raw_data.Length > 0 ? raw_data : no_bytes_, GCHandleType.Pinned);
-            bytes = pinned.AddrOfPinnedObject();
-          }
-          result = Native.Result(Native.corvane_quorin_request(
-              sdk_, id, (int)type, bytes, (UIntPtr)(raw_data == null ? 0 : raw_data.Length),
-              char_data_len, native_context));
-        } finally {
-          if (pinned.IsAllocated)
-            pinned.Free();
+        using (native_context) {
+          result = Native.Result(Native.WithBytes(
+              raw_data, (bytes, length) => Native.corvane_quorin_request(
+                            sdk_, id, (int)type, bytes, length, char_data_len, native_context)));
         }
         NativeRecords.CopyBack(id, voice_id);
         return result;
@@ -171,14 +159,12 @@ namespace Corvane {
                                                               destFile, Native.Length(destFile)));
     }
 
-    private static readonly byte[] no_bytes_ = new byte[1];
-
     private delegate int BinderListOperation(SdkHandle sdk, BinderListHandle list);
     private int FillBinders(List<QZ_BINDER_INFO_CS> binderList, BinderListOperation operation) {
-      using (BinderListHandle native = binderList == null
-                                           ? new BinderListHandle()
-                                           : NativeRecords.Make<BinderListHandle>(
-                                                 Native.corvane_binder_list_create, list => {})) {
+      var native = new BinderListHandle();  // stays invalid, the absent list, for null
+      if (binderList != null)
+        Native.Ok(Native.corvane_binder_list_create(out native));
+      using (native) {
         int result = Native.Result(operation(sdk_, native));
         if (binderList != null) {
           binderList.Clear();

@@ -66,6 +66,21 @@ namespace Corvane {
       return (UIntPtr)(text == null ? 0 : text.Length);
     }
 
+    // Calls `call` with the bytes of `data` pinned and their number: null is the null pointer
+    // (the absent array), and an empty array a valid pointer with length 0, since it is not
+    // absent.
+    internal static int WithBytes(byte[] data, Func<IntPtr, UIntPtr, int> call) {
+      if (data == null)
+        return call(IntPtr.Zero, UIntPtr.Zero);
+      GCHandle pinned = GCHandle.Alloc(data.Length > 0 ? data : one_byte_, GCHandleType.Pinned);
+      try {
+        return call(pinned.AddrOfPinnedObject(), (UIntPtr)data.Length);
+      } finally {
+        pinned.Free();
+      }
+    }
+    private static readonly byte[] one_byte_ = new byte[1];
+
     // The text of a string handle the caller owns, which it releases.
     internal static string Take(StringHandle text) {
       using (text) {
