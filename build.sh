@@ -5,7 +5,7 @@
 #   test          install what is missing, then build and run every test build: the native
 #                 ones (dev, asan, tsan, each with the demo session traced and replayed), the
 #                 fuzz targets over their seeds and for a fixed number of executions each, the
-#                 installed package, then the Windows build (mingw, cross-built with
+#                 installed package, the .NET and Python bindings against the dev and asan builds, then the Windows build (mingw, cross-built with
 #                 MinGW-w64) with its tests under Wine, the text differential comparison
 #                 between the Windows build and the native one, and the Windows package; each
 #                 a leg (see leg), and a line per leg with its time and a verdict at the end
@@ -170,6 +170,7 @@ cmd_test() {
   leg "installed package" check_installed_package
   leg reference check_docs
   leg "C interface ABI" check_c_abi
+  leg ".NET binding" check_dotnet dev asan
   trap stop_wine EXIT
   # The Windows build; its tests run under Wine.
   leg mingw build_and_test mingw --label-exclude differential
@@ -183,6 +184,34 @@ cmd_test() {
 text_differential() {
   ctest --preset mingw --label-regex differential
   grep -h '^textdiff: .*compared' build/mingw/Testing/Temporary/LastTest.log || true
+}
+
+# The .NET binding (bindings/dotnet): the library, its tests and the example host
+# (examples/dotnet) built with Mono's C# compiler at the language level the binding keeps to,
+# then the tests and the example run on Mono against the native library of each build named
+# (libcorvane.so found through LD_LIBRARY_PATH, as a host finds it). Under asan the sanitizer's
+# runtime is preloaded, since Mono itself is not built with it, and the C++ runtime with it:
+# Mono does not load libstdc++ before libcorvane.so, and the sanitizer must find the exception
+# functions it intercepts when it starts. Leak detection is off there, because the Mono runtime
+# keeps memory to the end on purpose and would be reported for it.
+check_dotnet() {
+  local out=build/dotnet preset
+  echo "== .NET binding (mcs, C# 7.2)"
+  rm -rf "$out" && mkdir -p "$out"
+  local mcs=(mcs -langversion:7.2 -warnaserror+ -nologo -debug)
+  "${mcs[@]}" -target:library -out:"$out/Corvane.dll" bindings/dotnet/src/*.cs
+  "${mcs[@]}" -r:"$out/Corvane.dll" -out:"$out/Corvane.Tests.exe" bindings/dotnet/tests/*.cs
+  "${mcs[@]}" -r:"$out/Corvane.dll" -out:"$out/corvane-dotnet-example.exe" examples/dotnet/*.cs
+  for preset in "$@"; do
+    echo "== .NET binding on Mono against the $preset build"
+    local env=(LD_LIBRARY_PATH="$PWD/build/$preset")
+    if [ "$preset" = asan ]; then
+      env+=(LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libstdc++.so.6)"
+            ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1)
+    fi
+    env "${env[@]}" mono --debug "$out/Corvane.Tests.exe"
+    env "${env[@]}" mono --debug "$out/corvane-dotnet-example.exe"
+  done
 }
 
 # The installed package, checked the way host projects use it: the release build installed
