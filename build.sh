@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The one entry point: ./build.sh test | deps | package | package-windows | demo | demo-windows
-#   | bench | fuzz
+#   | bench | docs | c-abi-baseline | fuzz
 #   CORVANE_JOBS=N sets the build's parallel jobs (default: every processor)
 #   test          install what is missing, then build and run every test build: the native
 #                 ones (dev, asan, tsan, each with the demo session traced and replayed), the
 #                 fuzz targets over their seeds and for a fixed number of executions each, the
-#                 installed package, the .NET and Python bindings against the dev and asan builds, then the Windows build (mingw, cross-built with
-#                 MinGW-w64) with its tests under Wine, the text differential comparison
-#                 between the Windows build and the native one, and the Windows package; each
-#                 a leg (see leg), and a line per leg with its time and a verdict at the end
+#                 installed package, the reference, the C interface's ABI, the .NET and Python
+#                 bindings against the dev and asan builds, then the Windows build (mingw,
+#                 cross-built with MinGW-w64) with its tests under Wine, the text differential
+#                 comparison between the Windows build and the native one, and the Windows
+#                 package; each a leg (see leg), and a line per leg with its time and a verdict
+#                 at the end
 #   deps          install what every build and test needs and is missing, and nothing else
 #   package       build the release package, install it into build/release-install and
 #                 check it as host projects use it (also a leg of test)
