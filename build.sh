@@ -89,6 +89,7 @@ cmd_test() {
     ctest --preset "$p"
     check_trace_replay "$p"
   done
+  check_python dev asan
   echo "== fuzz (each target over its seeds, then a fixed number of executions)"
   build_preset fuzz
   ctest --preset fuzz
@@ -101,6 +102,32 @@ cmd_test() {
   echo "== text differential: the Windows build under Wine against the native build (dev)"
   ctest --preset mingw --label-regex differential
   grep -h '^textdiff: .*compared' build/mingw/Testing/Temporary/LastTest.log || true
+}
+
+# The Python package (bindings/python) as a user installs it: a fresh virtual environment of
+# Debian's Python in build/python-venv (system site packages for pytest and setuptools, so
+# nothing is downloaded), the package installed into it with pip, then for each build named
+# its pytest suite and the demo session against that build's libcorvane.so. The asan build's
+# runtime is preloaded, since the interpreter itself is not built with it, and its leak
+# detection is off: the interpreter keeps what it allocated until it exits.
+check_python() {
+  local venv="$PWD/build/python-venv" preset lib preload asan_options
+  echo "== python package (bindings/python, in a fresh virtual environment)"
+  rm -rf "$venv"
+  /usr/bin/python3 -m venv --system-site-packages "$venv"
+  "$venv/bin/python" -m pip install --quiet --no-index --no-build-isolation ./bindings/python
+  for preset in "$@"; do
+    echo "== python package against build/$preset"
+    lib="$PWD/build/$preset/libcorvane.so" preload="" asan_options="${ASAN_OPTIONS:-}"
+    if [ "$preset" = asan ]; then
+      preload="$(gcc -print-file-name=libasan.so)"
+      asan_options="detect_leaks=0:halt_on_error=1:abort_on_error=1"
+    fi
+    (cd build && CORVANE_LIBRARY="$lib" LD_PRELOAD="$preload" ASAN_OPTIONS="$asan_options" \
+      nice "$venv/bin/python" -m pytest -q -p no:cacheprovider ../bindings/python/tests)
+    (cd build && CORVANE_LIBRARY="$lib" LD_PRELOAD="$preload" ASAN_OPTIONS="$asan_options" \
+      "$venv/bin/python" -m corvane.demo)
+  done
 }
 
 # The installed package, checked the way host projects use it: the release build installed
