@@ -68,6 +68,7 @@ class Pending:
         self._events: List[RequestEvent] = []
         self._stopped = False
         self._failure: Optional[BaseException] = None
+        self.finished = False  # set under the router's lock, before `notify` is called
 
     def outcome(self) -> Reply:
         """The reply of a finished request, or the exception that ended it."""
@@ -133,6 +134,7 @@ class Router:
         if not idle and answer:
             return False
         pending._stopped = not idle
+        pending.finished = True
         del self._pending[voice_id]
         return True
 
@@ -148,5 +150,6 @@ class Router:
             self._pending.clear()
             for p in pending:
                 p._failure = failure
+                p.finished = True
         for p in pending:
             p._notify()
