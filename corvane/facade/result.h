@@ -29,6 +29,15 @@ inline constexpr int32_t kOk = 0;
 inline constexpr int32_t kFailed = 1;
 inline constexpr int32_t kMissingArgument = 5005;
 
+// The C interface's own results (corvane/c/corvane.h), for what cannot cross into C.
+inline constexpr int32_t kNoMemory = 5501;
+inline constexpr int32_t kOutOfRange = 5502;
+inline constexpr int32_t kBadLength = 5503;
+inline constexpr int32_t kBadHandle = 5504;
+inline constexpr int32_t kWrongHandle = 5505;
+inline constexpr int32_t kReleasedHandle = 5506;
+inline constexpr int32_t kInternalFailure = 5507;
+
 // The vendor library's results.
 inline constexpr int32_t kNotInitialized = 5001;
 inline constexpr int32_t kAlreadyInitialized = 5002;
