@@ -83,7 +83,7 @@ EVENTS = [
     ("binder_verify", "callBackOnBinderVerify", None, "b"),
     ("qr_code_refresh", "callBackOnQrCodeRefresh", None, "isII"),
     ("log", "callBackOnLog", None, "ississ"),
-    ("request", "callBackOnRequest", c_int32, "sisRsI"),
+    ("request", "callBackOnRequest", c_int32, "siRsI"),
     ("net_delay", "callBackOnNetDelay", c_int32, "sQ"),
     ("request_cmd", "callBackOnRequestCMD", None, "sis"),
 ]
