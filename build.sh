@@ -5,7 +5,9 @@
 #                 ones (dev, asan, tsan), the fuzz targets over their seeds and for a fixed
 #                 number of executions each, then the Windows build (mingw, cross-built with
 #                 MinGW-w64) with its tests under Wine, then the text differential comparison
-#                 between the Windows build and the native one
+#                 between the Windows build and the native one; the Python package is
+#                 installed into a fresh virtual environment and tested against the dev and
+#                 asan builds
 #   deps          install what every build and test needs and is missing, and nothing else
 #   package       build the release package, install it into build/release-install and
 #                 check it as host projects use it (also a step of test)
