@@ -109,9 +109,10 @@ cmd_test() {
 # The Python package (bindings/python) as a user installs it: a fresh virtual environment of
 # Debian's Python in build/python-venv (system site packages for pytest and setuptools, so
 # nothing is downloaded), the package installed into it with pip, then for each build named
-# its pytest suite and the demo session against that build's libcorvane.so. The asan build's
-# runtime is preloaded, since the interpreter itself is not built with it, and its leak
-# detection is off: the interpreter keeps what it allocated until it exits.
+# its pytest suite and the demo session (its output shown when it fails) against that build's
+# libcorvane.so. The asan build's runtime is preloaded, since the interpreter itself is not
+# built with it, and its leak detection is off: the interpreter keeps what it allocated
+# until it exits.
 check_python() {
   local venv="$PWD/build/python-venv" preset lib preload asan_options
   echo "== python package (bindings/python, in a fresh virtual environment)"
@@ -128,7 +129,9 @@ check_python() {
     (cd build && CORVANE_LIBRARY="$lib" LD_PRELOAD="$preload" ASAN_OPTIONS="$asan_options" \
       nice "$venv/bin/python" -m pytest -q -p no:cacheprovider ../bindings/python/tests)
     (cd build && CORVANE_LIBRARY="$lib" LD_PRELOAD="$preload" ASAN_OPTIONS="$asan_options" \
-      "$venv/bin/python" -m corvane.demo)
+      "$venv/bin/python" -m corvane.demo >"$venv/demo-$preset.out" 2>&1) ||
+      { cat "$venv/demo-$preset.out"; echo "python -m corvane.demo failed ($preset)" >&2; return 1; }
+    tail -n 1 "$venv/demo-$preset.out"
   done
 }
 
