@@ -116,6 +116,7 @@ class Device:
             self._sdk = _convert.create("sdk")
         _install_contained_failure_observer()
         self._login.clear()
+        self._router.open()
         try:
             self._subscribe()
             _running.add(self)
@@ -151,11 +152,11 @@ class Device:
         if sdk is None:
             return 0
         library = _native.lib()
+        self._router.close()
         code = 0
         if self._initialised:
             self._initialised = False
             code = library.corvane_device_uninit(sdk)
-        self._router.abort_all(DeviceClosedError("the device was released"))
         for subscription, _ in self._subscriptions:
             library.corvane_unsubscribe(subscription)
         self._subscriptions = []  # the callbacks' ctypes objects may go now

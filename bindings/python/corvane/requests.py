@@ -82,12 +82,15 @@ class Router:
         self._lock = threading.Lock()
         self._pending: Dict[str, Pending] = {}
         self._sending = 0
+        self._closed = False
         self._early: Dict[str, List[Tuple[RequestEvent, bool]]] = {}
 
     def send(self, pending: Pending, call: Callable[[], str]) -> str:
         """Runs `call`, which sends the request and returns its id, and files `pending`
         under that id with any events that came first. What `call` raises passes on."""
         with self._lock:
+            if self._closed:
+                raise DeviceClosedError("the device is being released")
             self._sending += 1
         voice_id = None
         finished = False
@@ -143,13 +146,21 @@ class Router:
         with self._lock:
             self._pending.pop(voice_id, None)
 
-    def abort_all(self, failure: BaseException) -> None:
-        """Ends every request still gathering with `failure`."""
+    def open(self) -> None:
+        """Takes requests again after close()."""
         with self._lock:
+            self._closed = False
+
+    def close(self) -> None:
+        """Refuses new requests and ends every request still gathering, each with a
+        DeviceClosedError of its own. Called before the device is released: the release
+        waits for handlers in progress, and one of them may be waiting for an ask."""
+        with self._lock:
+            self._closed = True
             pending = list(self._pending.values())
             self._pending.clear()
             for p in pending:
-                p._failure = failure
+                p._failure = DeviceClosedError("the device was released")
                 p.finished = True
         for p in pending:
             p._notify()

@@ -65,13 +65,15 @@ def test_a_false_answer_ends_the_request_as_stopped_and_a_failed_send_files_noth
     assert not router.wants("req-4")
 
 
-def test_abort_all_ends_every_request_still_gathering():
+def test_close_ends_every_request_still_gathering_and_refuses_new_ones():
     router, woken = Router(), []
     requests = [Pending(lambda: woken.append(True)) for _ in range(3)]
     for number, pending in enumerate(requests):
         router.send(pending, lambda n=number: f"req-{n}")
-    router.abort_all(DeviceClosedError("released"))
+    router.close()
     assert woken == [True] * 3
     for pending in requests:
         with pytest.raises(DeviceClosedError):
             pending.outcome()
+    with pytest.raises(DeviceClosedError):
+        router.send(Pending(lambda: None), lambda: "req-late")

@@ -79,3 +79,27 @@ def test_interpreter_exit_releases_a_running_device_first(tmp_path):
     assert lines[0] == "exiting" and "logout 0" in lines, result.stdout
     assert "ask ended: device released" in lines, result.stdout
     assert "Error" not in result.stderr and "Exception" not in result.stderr, result.stderr
+
+
+def test_close_ends_an_ask_that_a_handler_waits_for(tmp_path):
+    # The release waits for the handlers in progress, and the vendor library drops the
+    # answers still to come: an ask a handler waits for must end when the release begins.
+    device = make_device(tmp_path)
+    recorder = Recorder(device, "request")
+    outcome = []
+
+    @device.on_qr_code_refresh
+    def ask_from_a_handler(*arguments):
+        try:
+            device.ask_blocking("play some music", timeout=5)
+            outcome.append("finished")
+        except Exception as error:  # noqa: BLE001 - what ended it is the point
+            outcome.append(type(error))
+
+    device.open()
+    device.refresh_qr_code()
+    recorder.wait_for("request")  # the handler's request is under way
+    started = time.monotonic()
+    device.close()
+    assert time.monotonic() - started < 2
+    assert outcome == [corvane.DeviceClosedError]
