@@ -51,12 +51,19 @@ def test_close_ends_every_ask_in_flight_and_nothing_comes_after(tmp_path):
 
 def test_interpreter_exit_releases_a_running_device_first(tmp_path):
     script = textwrap.dedent(f"""
+        import atexit
         import threading
+        import time
+
+        # Registered before corvane's own: runs after it, once the device is released,
+        # and gives the asking thread the time to say how its ask ended.
+        atexit.register(lambda: asker.join(5))
         import corvane
 
         device = corvane.Device("SN-EXIT", {LICENSE!r}, "corvane.exit", {str(tmp_path)!r})
         device.on_logout_complete.add(lambda code: print("logout", code, flush=True))
-        device.on_request.add(lambda *arguments: True)
+        seen = set()
+        device.on_request.add(lambda voice_id, *arguments: seen.add(voice_id) or True)
         device.open()
 
         def ask():
@@ -65,9 +72,12 @@ def test_interpreter_exit_releases_a_running_device_first(tmp_path):
             except corvane.DeviceClosedError:
                 print("ask ended: device released", flush=True)
 
-        threading.Thread(target=ask, daemon=True).start()
-        for n in range(5):
-            device.request(1, f"play song {{n}}".encode(), corvane.QZCA_PARAM_CONTEXT_CS())
+        asker = threading.Thread(target=ask, daemon=True)
+        asker.start()
+        sent = {{device.request(1, f"play song {{n}}".encode(), corvane.QZCA_PARAM_CONTEXT_CS())
+                for n in range(5)}}
+        while not seen - sent:  # until the ask is under way too
+            time.sleep(0.001)
         print("exiting", flush=True)
     """)
     environment = dict(os.environ)
