@@ -10,12 +10,14 @@ functions.
 """
 
 import ctypes
+import dataclasses
+import enum
+import functools
 from contextlib import contextmanager
 from ctypes import c_int32, c_size_t, c_uint16, c_uint32, c_uint64, c_void_p
 
 from . import _native, records
-from .enums import (QZCA_PLAYLIST_ACTION_CS, QZCA_RESOURCE_FORMAT_CS, QZCA_WAKEUP_PROFILE_CS,
-                    QZCA_WAKEUP_TYPE_CS, enum_or_int)
+from .enums import enum_or_int
 from .errors import Error
 
 RECORD_CLASSES = {
@@ -24,18 +26,6 @@ RECORD_CLASSES = {
     "res_group": records.QZCA_PARAM_RES_GROUP_CS, "response": records.QZCA_PARAM_RESPONSE_CS,
     "binder": records.QZ_BINDER_INFO_CS, "profile": records.QZ_DEVICE_PROFILE_CS,
 }
-# Fields whose int32 value is one of the host model's enumerations, and the flags.
-ENUM_FIELDS = {
-    ("context", "wakeup_profile"): QZCA_WAKEUP_PROFILE_CS,
-    ("context", "wakeup_type"): QZCA_WAKEUP_TYPE_CS,
-    ("resource", "format"): QZCA_RESOURCE_FORMAT_CS,
-    ("response", "play_behavior"): QZCA_PLAYLIST_ACTION_CS,
-}
-FLAG_FIELDS = {("context", "voice_request_begin"), ("context", "voice_request_end"),
-               ("response", "has_more_playlist"), ("response", "has_history_playlist"),
-               ("response", "is_recovery"), ("response", "is_notify"),
-               ("response", "has_more_playlist_up")}
-
 _RANGES = {c_int32: (-2**31, 2**31 - 1), c_uint32: (0, 2**32 - 1), c_uint64: (0, 2**64 - 1)}
 
 
@@ -148,11 +138,21 @@ def read_record(kind: str, handle):
     return RECORD_CLASSES[kind](**values)
 
 
+@functools.lru_cache(maxsize=None)
+def _meaning(kind: str, field: str):
+    """What an int32 of the C interface means in the Python record, from the record's own
+    declaration: bool for a flag, the enumeration of an enumerated field's default, or int."""
+    declared = next(f for f in dataclasses.fields(RECORD_CLASSES[kind]) if f.name == field)
+    if declared.type is bool:
+        return bool
+    return type(declared.default) if isinstance(declared.default, enum.IntEnum) else int
+
+
 def _scalar_out(kind: str, field: str, value: int):
-    if (kind, field) in FLAG_FIELDS:
+    meaning = _meaning(kind, field)
+    if meaning is bool:
         return value != 0
-    enumeration = ENUM_FIELDS.get((kind, field))
-    return enum_or_int(enumeration, value) if enumeration else value
+    return value if meaning is int else enum_or_int(meaning, value)
 
 
 def write_record(kind: str, record):
@@ -176,7 +176,7 @@ def write_record(kind: str, record):
                 inner = write_any(field_kind, value)
                 with owned(inner, field_kind):
                     ok(setter(handle, inner), setter.__name__)
-            elif (kind, field) in FLAG_FIELDS:
+            elif _meaning(kind, field) is bool:
                 ok(setter(handle, flag(value, name)), setter.__name__)
             else:
                 ok(setter(handle, number(value, field_kind, name)), setter.__name__)

@@ -5,11 +5,12 @@ not the empty text), 0 for numbers, False for flags, a fresh skill, an absent co
 empty lists where the host model creates them. The library fills new records for every
 event and result, and keeps no reference to them: they are the caller's to keep or change.
 
-The skill record is a value: frozen, so that a skill read from a record and changed
+A flag is declared bool and an enumerated field has its enumeration's member as default:
+that is how the conversions know what an int32 of the C interface means. The skill record
+is a value: frozen, so that a skill read from a record and changed
 (`dataclasses.replace`) never changes the record it came from.
 """
 
-import dataclasses
 from dataclasses import dataclass, field
 from typing import List, Optional
 
@@ -120,6 +121,3 @@ class QZ_DEVICE_PROFILE_CS:
     device_name: Optional[str] = None
     head_url: Optional[str] = None
 
-
-__all__ = [name for name, value in list(globals().items())
-           if dataclasses.is_dataclass(value) and name.startswith("Q")]
