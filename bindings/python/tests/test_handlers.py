@@ -9,7 +9,7 @@ import pytest
 import corvane
 from corvane import QZCA_EVENT_CS
 
-from conftest import Recorder, make_device
+from conftest import make_device
 
 
 @pytest.fixture
