@@ -17,6 +17,8 @@
 #   demo-windows  the same session built for Windows, run under Wine on quorinSDK.dll
 #   bench         build the release benchmark suite, run it, print the table of every figure
 #                 beside its peer and target, write build/bench/results.json and the plots
+#   c-abi-baseline  record the C interface's ABI (corvane/c/abi/MAJOR.MINOR.abi) after a change
+#                 of corvane/c/corvane.h, refusing one that the version does not own up to
 #   fuzz [SECONDS]  build the libFuzzer targets (clang) and run each for SECONDS (default 60),
 #                 all at once, then print each one's executions, executions per second and
 #                 coverage
@@ -91,6 +93,7 @@ cmd_test() {
     ctest --preset "$p"
     check_trace_replay "$p"
   done
+  check_c_abi
   check_python dev asan
   echo "== fuzz (each target over its seeds, then a fixed number of executions)"
   build_preset fuzz
@@ -314,6 +317,78 @@ consumer_as_subproject() {
     package_failure "the subproject build made programs of corvane's: $programs"
 }
 
+# The C interface's version from its header, as MAJOR.MINOR.
+c_interface_version() {
+  local major minor
+  major=$(sed -n 's/^#define CORVANE_C_VERSION_MAJOR \([0-9]*\)$/\1/p' corvane/c/corvane.h)
+  minor=$(sed -n 's/^#define CORVANE_C_VERSION_MINOR \([0-9]*\)$/\1/p' corvane/c/corvane.h)
+  echo "$major.$minor"
+}
+
+# The C interface's ABI of the dev build (abidw, cut to the corvane_ functions and the types
+# they reach) into $1.
+dump_c_abi() {
+  /usr/bin/python3 corvane/c/abi/c_abi.py dump build/dev/libcorvane.so "$1"
+}
+
+# The dev build's C interface has exactly the ABI recorded for its version: any difference
+# fails, whether the change is compatible or not, until the baseline is recorded again with the
+# version it needs (./build.sh c-abi-baseline).
+check_c_abi() {
+  echo "== C interface ABI (abidiff against the recorded baseline)"
+  local version baseline current=build/dev/c_interface.abi status=0
+  version=$(c_interface_version)
+  baseline=corvane/c/abi/$version.abi
+  if [ ! -f "$baseline" ]; then
+    echo "no ABI baseline $baseline for C interface $version: run ./build.sh c-abi-baseline" >&2
+    return 1
+  fi
+  dump_c_abi "$current"
+  abidiff "$baseline" "$current" >build/dev/c_interface.abidiff || status=$?
+  if ((status)); then
+    cat build/dev/c_interface.abidiff
+    echo "the C interface's ABI is not the one recorded for $version in $baseline:" \
+      "change the version in corvane/c/corvane.h as the change needs, then run" \
+      "./build.sh c-abi-baseline" >&2
+    return 1
+  fi
+  echo "C interface $version: ABI as recorded ($(grep -c '<elf-symbol ' "$baseline") functions)"
+}
+
+# Records the C interface's ABI for the header's version, replacing the baseline before it.
+# A removed or changed function needs a new major version, an added one a new minor version.
+cmd_c_abi_baseline() {
+  ensure_packages "${native_packages[@]}" abigail-tools
+  build_preset dev >/dev/null
+  local version old current=build/dev/c_interface.abi status=0 summary
+  version=$(c_interface_version)
+  old=$(find corvane/c/abi -name '*.abi' | head -n 1)
+  dump_c_abi "$current"
+  if [ -n "$old" ]; then
+    summary=$(abidiff "$old" "$current") || status=$?
+    local old_version new_major new_minor old_major old_minor
+    old_version=$(basename "$old" .abi)
+    IFS=. read -r old_major old_minor <<<"$old_version"
+    IFS=. read -r new_major new_minor <<<"$version"
+    if ((status & 8)) || grep -Eq '[1-9][0-9]* Removed|[1-9][0-9]* Changed' <<<"$summary"; then
+      ((new_major > old_major)) || {
+        echo "$summary"
+        echo "an incompatible change of the C interface needs CORVANE_C_VERSION_MAJOR above $old_major" >&2
+        return 1
+      }
+    elif ((status)); then
+      ((new_major > old_major || (new_major == old_major && new_minor > old_minor))) || {
+        echo "$summary"
+        echo "functions added to the C interface need CORVANE_C_VERSION_MINOR above $old_minor" >&2
+        return 1
+      }
+    fi
+    rm -f "$old"
+  fi
+  cp "$current" "corvane/c/abi/$version.abi"
+  echo "recorded corvane/c/abi/$version.abi"
+}
+
 # Builds only the demo and the stand-in it loads; the build's own lines are shown only when
 # it fails, so the session is the first thing on the screen.
 cmd_demo() {
@@ -424,5 +499,6 @@ case "${1:-}" in
   demo-windows) shift; cmd_demo_windows "$@" ;;
   bench) shift; cmd_bench "$@" ;;
   fuzz) shift; cmd_fuzz "$@" ;;
-  *) echo "usage: $0 test | deps | package | demo | demo-windows | bench | fuzz [SECONDS]" >&2; exit 2 ;;
+  c-abi-baseline) cmd_c_abi_baseline ;;
+  *) echo "usage: $0 test | deps | package | demo | demo-windows | bench | fuzz [SECONDS] | c-abi-baseline" >&2; exit 2 ;;
 esac
