@@ -117,13 +117,22 @@ static void bad_handles(void) {
        CORVANE_BAD_LENGTH},
       {"a string longer than any", corvane_string_create(&string, units, beyond_any),
        CORVANE_BAD_LENGTH},
+  };
+  check_cases(cases, sizeof cases / sizeof cases[0]);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  /* The sanitizers' allocators end the program on an allocation no memory holds, where the
+   * C++ runtime throws std::bad_alloc; so these rows run in the other builds only. */
+  const struct Case no_memory[] = {
       {"a string no memory holds", corvane_string_create(&string, units, unallocatable),
        CORVANE_NO_MEMORY},
       {"a request no memory holds",
        corvane_quorin_request(sdk, id, CORVANE_CHAT_VIA_TEXT, bytes, unallocatable * 2, 0, context),
        CORVANE_NO_MEMORY},
   };
-  check_cases(cases, sizeof cases / sizeof cases[0]);
+  check_cases(no_memory, sizeof no_memory / sizeof no_memory[0]);
+#else
+  (void)unallocatable;
+#endif
   /* Nothing was written through the out-pointers of the failed calls. */
   CHECK(item == NULL && string == NULL && subscription == NULL);
 

@@ -18,7 +18,7 @@ if(WINDOWS)
   string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n(.*)" table "${dump}")
   string(REGEX REPLACE "\n[^\t][^\n]*.*" "" table "${CMAKE_MATCH_1}")
   string(REGEX MATCHALL "\\] corvane_[a-z0-9_]+" exported "${table}")
-  list(TRANSFORM exported REPLACE "^\\] " "")
+  string(REPLACE "] " "" exported "${exported}")
 else()
   execute_process(COMMAND ${NM} -D --defined-only --format=just-symbols ${LIBRARY}
                   OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
@@ -31,7 +31,8 @@ endif()
 
 file(READ ${HEADER} header)
 string(REGEX MATCHALL "CORVANE_C_API[^;(]*[ *\n]corvane_[a-z0-9_]+\\(" declared "${header}")
-list(TRANSFORM declared REPLACE ".*[ *\n](corvane_[a-z0-9_]+)\\($" "\\1")
+string(REGEX REPLACE "CORVANE_C_API[^;(]*[ *\n](corvane_[a-z0-9_]+)\\(" "\\1" declared
+       "${declared}")
 
 list(SORT exported)
 list(SORT declared)

@@ -206,7 +206,7 @@ extern "C" int32_t corvane_set_contained_failure_observer(corvane_contained_fail
     {
       std::lock_guard<std::mutex> hold(observer_slot().mutex);
       before = std::exchange(observer_slot().current, std::move(next));
-      set_contained_failure_observer(&observe);
+      set_contained_failure_observer(fn != nullptr ? &observe : nullptr);
     }
     if (before) before->gate.close();
     return result::kOk;

@@ -120,12 +120,13 @@ TEST(CInterfaceEvents, NoCallAfterUnsubscribeReturnsOnAnotherThread) {
     corvane_subscription* subscription = nullptr;
     ASSERT_EQ(corvane_subscribe_login_complete(
                   &subscription,
-                  [](void* user_data, int32_t code) {
+                  [](void* user_data, int32_t) {
+                    // Touches user_data before and after a pause; callbacks run on several
+                    // threads at once, so only atomically.
                     auto* s = static_cast<Seen*>(user_data);
-                    s->value = code;
                     ++s->calls;
                     std::this_thread::yield();
-                    s->value = 0;
+                    ++s->calls;
                   },
                   seen.get()),
               CORVANE_OK);
@@ -135,7 +136,7 @@ TEST(CInterfaceEvents, NoCallAfterUnsubscribeReturnsOnAnotherThread) {
         while (!stop) QuorinCallback::on_login_complete(7);
       });
     }
-    while (seen->calls < 50) std::this_thread::yield();
+    while (seen->calls < 100) std::this_thread::yield();
     ASSERT_EQ(corvane_unsubscribe(subscription), CORVANE_OK);
     seen.reset();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
