@@ -39,9 +39,10 @@ fuzz_packages=(clang libclang-rt-14-dev)
 # The doors beside the C++ interface and the tools that check them: abidw/abidiff for the C
 # interface's ABI, Mono for the .NET binding, Debian's Python with pytest and venv for the
 # Python binding, doxygen for the reference; spdlog and fmt for the session layer's optional
-# adapters, which the tests build when they are there.
+# adapters, which the tests build when they are there. pip builds the Python package offline
+# with the setuptools of python3-venv and the wheel of python3-wheel.
 door_packages=(abigail-tools mono-mcs mono-runtime python3 python3-pytest python3-venv doxygen
-               libspdlog-dev libfmt-dev)
+               libspdlog-dev libfmt-dev python3-wheel)
 fuzz_targets=(text entry_points account)
 test_presets=(dev asan tsan)
 
