@@ -159,6 +159,35 @@ check_installed_package() {
   consumer_with_pkg_config
   consumer_below_language_level
   consumer_as_subproject
+  check_c_host "$prefix"
+}
+
+# The C interface as a C host meets it in the installed package: corvane/c/corvane.h compiles
+# as C11 on its own with every warning, and examples/c_host, written in C, builds and runs
+# through find_package and through pkg-config (corvane-c.pc: with CMake and with a plain
+# compiler command).
+check_c_host() {
+  echo '#include "corvane/c/corvane.h"' |
+    gcc -std=c11 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -I"$1/include" -x c - ||
+    package_failure "corvane/c/corvane.h does not compile as C11"
+  local how dir
+  for how in CMake pkg-config; do
+    dir=build/c-host-$how
+    rm -rf "$dir"
+    cmake -S examples/c_host -B "$dir" -G Ninja -DC_HOST_WERROR=ON -DC_HOST_PACKAGE="$how" \
+      -DCMAKE_PREFIX_PATH="$1" >/dev/null
+    nice cmake --build "$dir" -j4 >/dev/null
+    "$dir/corvane_c_host" "$dir"
+    echo "C host ($how): built and ran"
+  done
+  dir=build/c-host-plain
+  mkdir -p "$dir"
+  # shellcheck disable=SC2046  # pkg-config's output is a list of arguments
+  gcc -std=c11 $(pkg-config --cflags corvane-c) -Wall -Wextra -Wpedantic -Werror \
+    examples/c_host/main.c -o "$dir/corvane_c_host" $(pkg-config --libs corvane-c) \
+    -Wl,-rpath,"$(pkg-config --variable=libdir corvane-c)"
+  "$dir/corvane_c_host" "$dir"
+  echo "C host (pkg-config, plain compiler command): built and ran"
 }
 
 # Runs the demo of build $1 with its session recorded into $2 (a JSON Lines trace) by the

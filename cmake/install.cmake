@@ -47,5 +47,8 @@ else()
 endif()
 configure_file(cmake/corvane.pc.in ${PROJECT_BINARY_DIR}/corvane.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/corvane.pc DESTINATION ${corvane_pkgconfig_dir})
+# corvane-c.pc: the same library for hosts in C (corvane/c/corvane.h), without C++'s flags.
+configure_file(corvane/c/corvane-c.pc.in ${PROJECT_BINARY_DIR}/corvane-c.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/corvane-c.pc DESTINATION ${corvane_pkgconfig_dir})
 
 install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

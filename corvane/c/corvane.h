@@ -80,6 +80,8 @@
  *   - the same fn and user_data subscribed twice are two subscriptions, called twice a raise.
  *   - the subscription handle is written before the callback can first run, so a callback
  *     may find it through user_data (to unsubscribe itself, say).
+ *   - a subscription ended while a raise is under way answers for that raise as an event
+ *     without subscribers does (0, false) where an answer is asked and it was the last one.
  * Subscriptions outlive corvane_device_uninit and any corvane_sdk: they end only by
  * corvane_unsubscribe (or with the process).
  */
@@ -927,7 +929,9 @@ typedef void (*corvane_contained_failure_fn)(void* user_data, const char* event,
                                              const char* message);
 /* Installs `fn` (null for none) with `user_data`, replacing the observer before it. When it
  * returns, the observer before it is not running on another thread and is not called again
- * (from inside that observer it does not wait for itself). Any thread, any time. */
+ * (from inside that observer it does not wait for itself). Any thread, any time. There is one
+ * observer in the process: this one replaces, and null removes, one that a C++ host installed
+ * with corvane::set_contained_failure_observer too. */
 CORVANE_C_API int32_t corvane_set_contained_failure_observer(corvane_contained_failure_fn fn,
                                                              void* user_data);
 

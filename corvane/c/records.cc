@@ -144,6 +144,25 @@ int32_t list_add(Handle* list, Item* item) {
   });
 }
 
+// Strings, as a handle of their own and as the entries of a string list.
+template <class Unit>
+int32_t create_text(corvane_string** out, const Unit* text, size_t length) {
+  return guard([&] {
+    require(out);
+    *out = string_out(text_in(text, length));
+    return result::kOk;
+  });
+}
+
+template <class Unit>
+int32_t add_text(corvane_string_list* list, const Unit* text, size_t length) {
+  return guard([&] {
+    const auto object = object_of(list);
+    object->add(text_in(text, length));
+    return result::kOk;
+  });
+}
+
 }  // namespace
 }  // namespace corvane::c
 
@@ -371,35 +390,19 @@ int32_t corvane_string_list_item(corvane_string** out, const corvane_string_list
   });
 }
 int32_t corvane_string_list_add(corvane_string_list* list, const uint16_t* value, size_t length) {
-  return guard([&] {
-    const auto object = object_of(list);
-    object->add(text_in(value, length));
-    return result::kOk;
-  });
+  return add_text(list, value, length);
 }
 int32_t corvane_string_list_add_utf8(corvane_string_list* list, const char* value, size_t length) {
-  return guard([&] {
-    const auto object = object_of(list);
-    object->add(text_in(value, length));
-    return result::kOk;
-  });
+  return add_text(list, value, length);
 }
 int32_t corvane_string_list_clear(corvane_string_list* list) { return list_clear(list); }
 
 // Strings.
 int32_t corvane_string_create(corvane_string** out, const uint16_t* units, size_t length) {
-  return guard([&] {
-    require(out);
-    *out = string_out(text_in(units, length));
-    return result::kOk;
-  });
+  return create_text(out, units, length);
 }
 int32_t corvane_string_create_utf8(corvane_string** out, const char* text, size_t length) {
-  return guard([&] {
-    require(out);
-    *out = string_out(text_in(text, length));
-    return result::kOk;
-  });
+  return create_text(out, text, length);
 }
 int32_t corvane_string_retain(corvane_string* string) { return retain_handle(string); }
 int32_t corvane_string_release(corvane_string* string) { return release_handle(string); }
