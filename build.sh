@@ -47,9 +47,10 @@ fuzz_packages=(clang libclang-rt-14-dev)
 # The doors beside the C++ interface and the tools that check them: abidw/abidiff for the C
 # interface's ABI, Mono for the .NET binding, Debian's Python with pytest and venv for the
 # Python binding, doxygen for the reference; spdlog and fmt for the session layer's optional
-# adapters, which the tests build when they are there.
+# adapters, which the tests build when they are there. pip builds the Python package offline
+# with the setuptools of python3-venv and the wheel of python3-wheel.
 door_packages=(abigail-tools mono-mcs mono-runtime python3 python3-pytest python3-venv doxygen
-               libspdlog-dev libfmt-dev)
+               libspdlog-dev libfmt-dev python3-wheel)
 # What ./build.sh demo needs: a compiler and the build tools, nothing for the tests.
 demo_packages=(cmake ninja-build g++ gcc)
 fuzz_targets=(text entry_points account)
@@ -173,6 +174,7 @@ cmd_test() {
   leg reference check_docs
   leg "C interface ABI" check_c_abi
   leg ".NET binding" check_dotnet dev asan
+  leg "Python binding" check_python dev asan
   trap stop_wine EXIT
   # The Windows build; its tests run under Wine.
   leg mingw build_and_test mingw --label-exclude differential
@@ -198,7 +200,6 @@ text_differential() {
 # keeps memory to the end on purpose and would be reported for it.
 check_dotnet() {
   local out=build/dotnet preset
-  echo "== .NET binding (mcs, C# 7.2)"
   rm -rf "$out" && mkdir -p "$out"
   local mcs=(mcs -langversion:7.2 -warnaserror+ -nologo -debug)
   "${mcs[@]}" -target:library -out:"$out/Corvane.dll" bindings/dotnet/src/*.cs
@@ -213,6 +214,34 @@ check_dotnet() {
     fi
     env "${env[@]}" mono --debug "$out/Corvane.Tests.exe"
     env "${env[@]}" mono --debug "$out/corvane-dotnet-example.exe"
+  done
+}
+
+# The Python package (bindings/python) as a user installs it: a fresh virtual environment of
+# Debian's Python in build/python-venv (system site packages for pytest and setuptools, so
+# nothing is downloaded), the package installed into it with pip, then for each build named
+# its pytest suite and the demo session (its output shown when it fails) against that build's
+# libcorvane.so. The asan build's runtime is preloaded, since the interpreter itself is not
+# built with it, and its leak detection is off: the interpreter keeps what it allocated
+# until it exits.
+check_python() {
+  local venv="$PWD/build/python-venv" preset lib preload asan_options
+  rm -rf "$venv"
+  /usr/bin/python3 -m venv --system-site-packages "$venv"
+  "$venv/bin/python" -m pip install --quiet --no-index --no-build-isolation ./bindings/python
+  for preset in "$@"; do
+    echo "== python package against build/$preset"
+    lib="$PWD/build/$preset/libcorvane.so" preload="" asan_options="${ASAN_OPTIONS:-}"
+    if [ "$preset" = asan ]; then
+      preload="$(gcc -print-file-name=libasan.so)"
+      asan_options="detect_leaks=0:halt_on_error=1:abort_on_error=1"
+    fi
+    (cd build && CORVANE_LIBRARY="$lib" LD_PRELOAD="$preload" ASAN_OPTIONS="$asan_options" \
+      nice "$venv/bin/python" -m pytest -q -p no:cacheprovider ../bindings/python/tests)
+    (cd build && CORVANE_LIBRARY="$lib" LD_PRELOAD="$preload" ASAN_OPTIONS="$asan_options" \
+      "$venv/bin/python" -m corvane.demo >"$venv/demo-$preset.out" 2>&1) ||
+      { cat "$venv/demo-$preset.out"; echo "python -m corvane.demo failed ($preset)" >&2; return 1; }
+    tail -n 1 "$venv/demo-$preset.out"
   done
 }
 
