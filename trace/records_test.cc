@@ -29,7 +29,9 @@ TEST(Records, TextsAreTextOrBytesAndNullStaysNull) {
     std::string out;
     append_text(out, c.value);
     EXPECT_EQ(out, c.json) << (c.value ? c.value : "null");
-    const auto back = text_value(parsed(out));
+    Rebuild rebuild;
+    const auto back = rebuild.bytes(parsed(out), "text");
+    EXPECT_TRUE(rebuild.ok()) << rebuild.problem();
     EXPECT_EQ(back.has_value(), c.value != nullptr) << out;
     if (c.value != nullptr) {
       EXPECT_EQ(*back, c.value) << out;
@@ -80,6 +82,7 @@ TEST(Records, AResponseRoundTripsFieldByField) {
   std::string out;
   append_response(out, &r);
   const ResponseRecord back(parsed(out));
+  EXPECT_EQ(back.problem(), "");
   const sdk::_quorin_param_response& b = back.record();
   EXPECT_STREQ(b.skill_info.id, "skill.music");
   EXPECT_EQ(b.skill_info.type, 2);
@@ -115,7 +118,9 @@ TEST(Records, BindersAndProfileRoundTripWithinTheirFields) {
   binders[1].type = 2;
   std::string out;
   append_binders(out, binders, 2);
-  const auto back = binders_from(parsed(out));
+  Rebuild rebuild;
+  const auto back = binders_from(parsed(out), 2, rebuild);
+  EXPECT_TRUE(rebuild.ok()) << rebuild.problem();
   ASSERT_EQ(back.size(), 2u);
   EXPECT_STREQ(back[0].user_name, "u_10002_libo");
   EXPECT_STREQ(back[0].nick_name, "\xe6\x9d\x8e\xe6\xb3\xa2");
@@ -129,7 +134,7 @@ TEST(Records, BindersAndProfileRoundTripWithinTheirFields) {
               "chen");
   std::string p;
   append_profile(p, &profile);
-  EXPECT_STREQ(profile_from(parsed(p)).device_name,
+  EXPECT_STREQ(profile_from(parsed(p), rebuild).device_name,
                "K\xc3\xbc"
                "chen");
 }
