@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "trace/tool/compare.h"
+#include "trace/tool/svg.h"
 #include "trace/tool/timeline.h"
 
 namespace corvane::trace {
@@ -122,6 +123,31 @@ TEST(TraceFile, TheTimelineHasASlicePerCrossingAndAFlowPerRequest) {
   Trace more = t;
   more.records.push_back(t.records[0]);
   EXPECT_EQ(check_timeline(more, text).size(), 1u);
+}
+
+// The picture has a legend, a line for each step of a request's flow (call, then each
+// callback), crossings of a few nanoseconds still a few pixels wide, and no byte of a name
+// that XML does not allow.
+TEST(TraceFile, TheSvgShowsFlowsAndShortCrossingsAndEscapesNames) {
+  std::string text = kFirst;
+  text.replace(text.find("\"log_func\""), 10, R"("<log>\u001b[2J&")");
+  text.replace(text.find("\"ts_ns\":400"), 11, "\"ts_ns\":4000000");
+  const std::string svg = timeline_svg(read(text));
+  EXPECT_NE(svg.find("call from the host"), std::string::npos);
+  EXPECT_NE(svg.find("request flow"), std::string::npos);
+  std::size_t flows = 0;
+  for (std::size_t at = 0; (at = svg.find("<title>request req-1-1</title>", at)) != svg.npos;
+       ++at) {
+    ++flows;
+  }
+  EXPECT_EQ(flows, 2u);
+  // The log line lasts 5 ns of a 4 ms session, a thousandth of a pixel; none is narrower than 3.
+  for (std::size_t at = 0; (at = svg.find(" width=\"", at)) != svg.npos;) {
+    at += 8;
+    EXPECT_GE(std::stod(svg.substr(at)), 3.0) << svg.substr(at, 10);
+  }
+  EXPECT_NE(svg.find("&lt;log&gt;\\x1b[2J&amp;"), std::string::npos) << svg;
+  for (char c : svg) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int{c};
 }
 
 }  // namespace
