@@ -225,6 +225,18 @@ class Parser {
         return out;
       }
       if (u < 0x20) return std::nullopt;
+      if (u < 0x80 && c != '\\') {
+        // A run of plain ASCII goes in at once.
+        std::size_t end = pos_ + 1;
+        while (end < s_.size()) {
+          const auto b = static_cast<unsigned char>(s_[end]);
+          if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\') break;
+          ++end;
+        }
+        out.append(s_.substr(pos_, end - pos_));
+        pos_ = end;
+        continue;
+      }
       if (c != '\\') {
         const std::size_t n = sequence_length(s_.substr(pos_));
         if (n == 0) return std::nullopt;
