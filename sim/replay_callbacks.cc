@@ -1,7 +1,7 @@
 // One recorded callback played: its arguments rebuilt from the trace (records with their
 // texts and arrays, owned for the duration of the call), checked, and handed to the host's
-// function. Arrays and lengths handed over are those rebuilt, never a count from the trace
-// that the rebuilt array does not hold.
+// function. Arrays and lengths handed over are those rebuilt, never a count or a length from
+// the trace that the rebuilt array or text does not hold.
 #include "sim/replay_callbacks.h"
 
 #include <functional>
@@ -66,13 +66,14 @@ Call prepare(const std::string& n, const Value& a, Rebuild& s,
     const auto error = s.number<std::int32_t>(a["error_code"], "error_code");
     const auto count = s.number<std::int32_t>(a["n_count"], "n_count");
     const Value& binders = a["p_binder_list"];
-    if (!binders.is_null() && count < 0) s.fail("n_count is negative beside a binder list");
+    // The writer records as many binders as the count says (none for a negative count).
     list = corvane::trace::binders_from(binders, count < 0 ? 0 : count, s);
     const bool null = binders.is_null();
     return [=, &list](const HostFunctions& h) {
       if (!h.notify.on_binder_list_change) return;
+      const auto rebuilt = static_cast<std::int32_t>(list.size());
       h.notify.on_binder_list_change(error, null ? nullptr : list.data(),
-                                     null ? count : static_cast<std::int32_t>(list.size()));
+                                     null || count < 0 ? count : rebuilt);
     };
   }
   if (n == "on_binder_verify") {

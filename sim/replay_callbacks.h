@@ -24,8 +24,9 @@ struct HostFunctions {
 // Rebuilds the callback's arguments from `args` (the record's) and, when `hosts` is given,
 // calls the host's function for its slot. What is wrong with the record, "" when nothing is:
 // an unknown slot, or arguments the tracing library cannot have written (a count beside an
-// array of another length, a length beyond its text, a number out of range). A record with a
-// problem is never played, so called with no hosts it checks a record.
+// array of another length, a number out of its type's range, a text that is none). A record
+// with a problem is never played, so called with no hosts it checks a record. A length beyond
+// its recorded text (a vendor may pass one) is handed over cut to the text and its zero.
 std::string play_callback(const corvane::trace::Record& record, const corvane::trace::Value& args,
                           const HostFunctions* hosts);
 

@@ -85,7 +85,9 @@ class Rebuild {
   // A pointer to a zero-terminated copy of the text, or null for null; it lives as long as
   // this Rebuild.
   const char* text(const Value& v, std::string_view field);
-  // A length that goes with `text` (as read by text()): at most its bytes and their zero.
+  // A length that goes with `text` (as read by text()), cut to the bytes recorded and their
+  // zero: a vendor may pass a longer one (the writer records a text to its zero), but what
+  // the host is handed holds no more.
   template <class T>
   T length(const Value& v, const char* text, std::string_view field);
   // The items of an array that comes with a count. Null (no array, whatever the count) gives
@@ -121,14 +123,10 @@ T Rebuild::number(const Value& v, std::string_view field) {
 template <class T>
 T Rebuild::length(const Value& v, const char* text, std::string_view field) {
   const T n = number<T>(v, field);
-  const std::uint64_t most = text != nullptr ? std::strlen(text) + 1 : 0;
   // A null text with a length is the vendor's to explain; the host reads no byte of it.
-  if (text != nullptr && (std::cmp_less(n, 0) || std::cmp_greater(n, most))) {
-    fail(std::string(field) + " is " + std::to_string(n) + ", beyond the " +
-         std::to_string(most - 1) + " bytes recorded");
-    return T{};
-  }
-  return n;
+  if (text == nullptr) return n;
+  const std::uint64_t most = std::strlen(text) + 1;
+  return std::cmp_greater(n, most) ? static_cast<T>(most) : n;
 }
 
 corvane::sdk::_device_binder_info binder_from(const Value& v, Rebuild& rebuild);

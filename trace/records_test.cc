@@ -108,6 +108,43 @@ TEST(Records, AResponseRoundTripsFieldByField) {
   EXPECT_EQ(again, out);
 }
 
+// Each value is read as the native type it goes into; the first problem is kept and names
+// its field, and nothing after it is read.
+TEST(Records, ARebuildRefusesWhatTheWriterCannotHaveWritten) {
+  struct Case {
+    const char* json;
+    const char* problem;  // "" when the value is read
+  };
+  const Case cases[] = {
+      {R"({"n":-128,"u":255,"t":"x","c":2,"a":[1,2],"l":2})", ""},
+      {R"({"n":null,"t":null,"a":null,"c":9})", ""},
+      {R"({"n":-129})", "n is -129, not an integer from -128 to 127"},
+      {R"({"n":1.5})", "n is 1.5, not an integer from -128 to 127"},
+      {R"({"n":"1"})", "n is \"1\", not an integer from -128 to 127"},
+      {R"({"u":256})", "u is 256, not an integer from 0 to 255"},
+      {R"({"u":-1})", "u is -1, not an integer from 0 to 255"},
+      {R"({"t":{"bytes":"6"}})", "t is not a text (a string, null or {\"bytes\":\"<hex>\"})"},
+      {R"({"t":{"bytes":"zz"}})", "t is not a text (a string, null or {\"bytes\":\"<hex>\"})"},
+      {R"({"t":7})", "t is not a text (a string, null or {\"bytes\":\"<hex>\"})"},
+      {R"({"c":3,"a":[1,2]})", "a has 2 items, its count says 3"},
+      {R"({"c":0,"a":{}})", "a is not an array"},
+      {R"({"n":200,"u":300})", "n is 200, not an integer from -128 to 127"},
+  };
+  for (const Case& c : cases) {
+    const Value v = parsed(c.json);
+    Rebuild b;
+    b.number<std::int8_t>(v["n"], "n");
+    b.number<std::uint8_t>(v["u"], "u");
+    const char* text = b.text(v["t"], "t");
+    b.counted(v["a"], b.number<std::uint32_t>(v["c"], "c"), "a");
+    EXPECT_EQ(b.problem(), c.problem) << c.json;
+    if (b.ok() && text != nullptr) {
+      // A length goes no further than the text and its zero.
+      EXPECT_EQ(b.length<std::uint32_t>(parsed("99"), text, "l"), 2u) << c.json;
+    }
+  }
+}
+
 TEST(Records, BindersAndProfileRoundTripWithinTheirFields) {
   sdk::_device_binder_info binders[2]{};
   std::strcpy(binders[0].user_name, "u_10002_libo");

@@ -3,7 +3,8 @@
 # file of its own; a trace that cannot have been written by the tracing library must make
 # every command of the tool exit non-zero naming what is wrong, and the replay end the host
 # with status 2 naming it; a trace that is well-formed but for what the replay checks must
-# pass the tool and be refused, or diverge, in the replay. Nothing printed may carry an escape
+# pass the tool and be refused, or diverge, in the replay (or, for what a vendor may do, be
+# replayed safely). Nothing printed may carry an escape
 # or bell byte. Usage (ctest runs it):
 #   cmake -DTOOL=corvane-trace -DPROBE=quorin_replay_probe -DWORK=<scratch folder>
 #         [-DEMULATOR=<runner>] [-DPATH_PREFIX=Z:] -P hostile.cmake
@@ -146,9 +147,11 @@ row(resources_size_beyond_its_list FROM [=["resources_size":1,]=] TO [=["resourc
 row(resource_groups_size_beyond FROM [=["resource_groups_size":1,]=]
     TO [=["resource_groups_size":1000000000,]=] TOOL ok
     REPLAY "line 6: state_info: resource_groups has 1 items, its count says 1000000000" STATUS 2)
+# A vendor may pass a length beyond the text's zero, which the trace does not hold: the host
+# gets the text and its zero, and no byte more.
 row(extend_info_len_beyond_its_text FROM [=["extend_info_len":2}]=]
     TO [=["extend_info_len":4294967295}]=] TOOL ok
-    REPLAY "line 6: extend_info_len is 4294967295, beyond the 2 bytes recorded" STATUS 2)
+    REPLAY "replay: 0 divergences, 0 recorded calls not made" STATUS 0)
 row(bad_hex FROM [=["extend_info":"{}"]=] TO [=["extend_info":{"bytes":"7g7d"}]=] TOOL ok
     REPLAY "line 6: extend_info is not a text" STATUS 2)
 row(no_such_function FROM [=["name":"device_uninit"]=] TO [=["name":"device_format_disk"]=]
