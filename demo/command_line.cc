@@ -1,6 +1,8 @@
 // The Windows console and command line in UTF-8, and paths shown and read as UTF-8.
 #include "demo/command_line.h"
 
+#include <cstdlib>
+
 #include "corvane/host/utf8.h"
 
 #if defined(_WIN32)
@@ -37,6 +39,17 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
 void prepare_console() {
 #if defined(_WIN32)
   SetConsoleOutputCP(CP_UTF8);
+#endif
+}
+
+void set_environment(const std::string& name, const std::string& value) {
+#if defined(_WIN32)
+  // The runtime's wide environment, which it keeps its narrow one in step with.
+  const std::u16string wide_name(from_utf8(name).view()), wide_value(from_utf8(value).view());
+  _wputenv_s(reinterpret_cast<const wchar_t*>(wide_name.c_str()),
+             reinterpret_cast<const wchar_t*>(wide_value.c_str()));
+#else
+  setenv(name.c_str(), value.c_str(), 1);
 #endif
 }
 

@@ -22,4 +22,8 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 // Makes the terminal show UTF-8 output (Windows consoles need the code page set).
 void prepare_console();
 
+// Sets the environment variable `name` to `value` (UTF-8) for this process and the libraries
+// it has loaded.
+void set_environment(const std::string& name, const std::string& value);
+
 }  // namespace corvane::demo

@@ -2,17 +2,25 @@
 #include "demo/console.h"
 
 #include <algorithm>
+#include <atomic>
+#include <map>
 
 namespace corvane::demo {
 
-Console::Console(std::ostream& out) : out_(out), host_(std::this_thread::get_id()) {}
+namespace {
+std::atomic<std::uint64_t> g_consoles{0};
+}  // namespace
+
+Console::Console(std::ostream& out)
+    : out_(out), host_(std::this_thread::get_id()), id_(++g_consoles) {}
 
 std::string Console::label_of_caller() {
-  const std::thread::id self = std::this_thread::get_id();
-  if (self == host_) return "[host] ";
-  const auto [it, added] =
-      vendor_threads_.emplace(self, static_cast<int>(vendor_threads_.size()) + 1);
-  return "[vendor thread " + std::to_string(it->second) + "] ";
+  // Kept by the thread itself rather than by its id, which the system reuses.
+  thread_local std::map<std::uint64_t, int> numbers;
+  const auto [it, added] = numbers.emplace(id_, 0);
+  if (added) it->second = ++threads_;
+  return (on_host_thread() ? "[host thread " : "[vendor thread ") + std::to_string(it->second) +
+         "] ";
 }
 
 void Console::print(std::string_view text) {

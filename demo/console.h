@@ -1,12 +1,15 @@
-// The demo's terminal: every line names the thread it was printed on, "[host]" for the
+// The demo's terminal: every line names the thread it was printed on, "[host thread N]" for the
 // thread that made the Console (the program's main thread) and "[vendor thread N]" for the
-// others, numbered in the order they first print (a thread that starts after another ended
-// may get that one's id from the system, and so its number). Lines are written whole under one
-// mutex, so events printed from several vendor threads at once never interleave within a line or a
-// block. Thread-safe.
+// others. Threads are numbered 1, 2, ... in the order they first print, and a thread keeps its
+// number for good: one that starts after another has ended gets a number of its own, even
+// where the system gives it the ended one's id. That is the tracing library's rule too (it
+// numbers threads in the order they first cross to or from the vendor library, and the demo
+// prints on every crossing), so "[vendor thread 3]" is the trace's thread 3. Lines are written
+// whole under one mutex, so events printed from several vendor threads at once never interleave
+// within a line or a block. Thread-safe.
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -33,8 +36,9 @@ class Console {
 
   std::ostream& out_;
   const std::thread::id host_;
+  const std::uint64_t id_;  // tells this Console's thread numbers from another's
   std::mutex mutex_;
-  std::map<std::thread::id, int> vendor_threads_;
+  int threads_ = 0;  // numbers given so far
 };
 
 }  // namespace corvane::demo

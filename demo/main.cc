@@ -35,9 +35,27 @@ std::filesystem::path fresh_folder() {
   return folder;
 }
 
+// Names the trace file to the tracing vendor library, which reads it at the first call into
+// it, and removes an older file of that name, so that the file is there after the session only
+// when the tracing library wrote it.
+void prepare_trace(const std::filesystem::path& trace) {
+  std::error_code error;
+  std::filesystem::remove(trace, error);
+  set_environment("QUORIN_TRACE_FILE", shown(trace));
+}
+
+// Whether the session was recorded into `trace`: the tracing library writes a header as soon as
+// it has opened the file.
+bool trace_written(const std::filesystem::path& trace) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(trace, error) &&
+         std::filesystem::file_size(trace, error) > 0 && !error;
+}
+
 int run(const Options& options) {
   const bool own_folder = !options.folder;
   std::error_code error;
+  if (options.trace) prepare_trace(*options.trace);
   const std::filesystem::path folder =
       own_folder ? fresh_folder() : std::filesystem::absolute(*options.folder, error);
   if (!own_folder) std::filesystem::create_directories(folder, error);
@@ -55,6 +73,12 @@ int run(const Options& options) {
   if (own_folder) std::filesystem::remove_all(folder, error);
   console.print_plain("\ncorvane-demo: " + std::to_string(outcome.passed) + " of " +
                       std::to_string(outcome.steps) + " steps passed\n");
+  if (options.trace && !trace_written(*options.trace)) {
+    std::cerr << "corvane-demo: --trace: nothing was recorded into " << shown(*options.trace)
+              << ": the tracing vendor library is not loaded in front of the vendor library "
+                 "(./build.sh demo --trace FILE loads it)\n";
+    return 1;
+  }
   return outcome.passed == outcome.steps ? 0 : 1;
 }
 

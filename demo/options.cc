@@ -89,6 +89,15 @@ const std::vector<Option>& options() {
          }
          return std::string();
        }},
+      {"--trace", "FILE",
+       "record the session into FILE (JSON Lines; replaced) with the tracing vendor library, "
+       "which must be loaded in front of the vendor library: ./build.sh demo --trace FILE "
+       "loads it and writes the session's timeline beside FILE",
+       [](Parsed& p, const Values& v) {
+         if (v[0].empty()) return std::string("--trace needs a FILE name");
+         p.options.trace = path_from_utf8(v[0]);
+         return std::string();
+       }},
       {"--light-terminal", "", "draw the QR code for a terminal with a light background",
        [](Parsed& p, const Values&) {
          p.options.light_terminal = true;

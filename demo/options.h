@@ -24,6 +24,9 @@ struct Options {
   std::optional<std::string> text;  // UTF-8
   std::vector<DecodeJob> decodes;
   std::optional<std::filesystem::path> folder;
+  // Where the tracing vendor library, loaded in front of the vendor library, records the
+  // session; the demo names it to that library and checks that it was written.
+  std::optional<std::filesystem::path> trace;
   bool light_terminal = false;
   bool help = false;
 };

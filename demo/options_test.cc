@@ -34,6 +34,8 @@ TEST_F(DemoOptions, EachMistakeSaysWhatWasWrong) {
       {"missing value", {"--text"}, "--text needs TEXT; missing: TEXT"},
       {"missing values", {"--decode", "KEY"}, "--decode needs KEY IN OUT; missing: IN OUT"},
       {"missing folder", {"--light-terminal", "--folder"}, "--folder needs DIR; missing: DIR"},
+      {"missing trace file", {"--text", "hi", "--trace"}, "--trace needs FILE; missing: FILE"},
+      {"empty trace file name", {"--trace", ""}, "--trace needs a FILE name"},
       {"file that does not exist",
        {"--decode", "k", path("nowhere"), path("out")},
        "cannot read " + path("nowhere") + ": ",
@@ -63,8 +65,8 @@ TEST_F(DemoOptions, EachMistakeSaysWhatWasWrong) {
 TEST_F(DemoOptions, AGoodLineGivesEveryOptionAndWarnsOfANonAsciiFolder) {
   const Parsed parsed =
       parse_arguments({"corvane-demo", "--text", "Gr\xC3\xBC\xC3\x9F", "--decode", "k", in_,
-                       path("out.wav"), "--decode-video", "k2", in_, path("out.mp4"), "--folder",
-                       "/tmp/caf\xC3\xA9", "--light-terminal"});
+                       path("out.wav"), "--trace", path("session.jsonl"), "--decode-video", "k2",
+                       in_, path("out.mp4"), "--folder", "/tmp/caf\xC3\xA9", "--light-terminal"});
   ASSERT_EQ(parsed.error, "");
   const Options& o = parsed.options;
   EXPECT_EQ(o.text, "Gr\xC3\xBC\xC3\x9F");
@@ -74,6 +76,7 @@ TEST_F(DemoOptions, AGoodLineGivesEveryOptionAndWarnsOfANonAsciiFolder) {
   EXPECT_TRUE(o.decodes[1].video);
   EXPECT_EQ(o.decodes[1].key, "k2");
   EXPECT_EQ(o.folder, std::filesystem::path(u"/tmp/caf\u00E9"));
+  EXPECT_EQ(o.trace, std::filesystem::path(path("session.jsonl")));
   EXPECT_TRUE(o.light_terminal);
   EXPECT_FALSE(o.help);
   ASSERT_EQ(parsed.warnings.size(), 1u);
@@ -88,7 +91,7 @@ TEST(DemoUsage, ListsEveryOptionWithItsValues) {
   const std::string text = usage();
   for (const char* line :
        {"  --text TEXT ", "  --decode KEY IN OUT ", "  --decode-video KEY IN OUT ",
-        "  --folder DIR ", "  --light-terminal ", "  --help "}) {
+        "  --folder DIR ", "  --trace FILE ", "  --light-terminal ", "  --help "}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
 }

@@ -7,11 +7,34 @@
 #include <iterator>
 #include <string>
 
-#include "sim/keyed_transform.h"
-
 namespace corvane::demo {
 
 namespace {
+
+// The stand-in's protection, as its documentation (sim/README.md, "Decoder") gives it: each
+// byte XORed with a keystream byte that depends on the key and on the byte's position in the
+// file, from a seed (FNV-1a over the key, then its length) and a SplitMix64 word per 8-byte
+// block. Written here from that description: a host makes its files without the vendor's code.
+class Keystream {
+ public:
+  explicit Keystream(std::string_view key) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    seed_ = (h ^ key.size()) * 0x100000001b3ull;
+  }
+
+  // The keystream's 8 bytes for the block of positions 8 * block to 8 * block + 7, the first
+  // in the lowest byte.
+  uint64_t word(uint64_t block) const {
+    uint64_t z = seed_ + (block + 1) * 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  uint64_t seed_ = 0;
+};
 
 void put_le(Bytes& out, uint32_t value, int width) {
   for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -65,8 +88,13 @@ Bytes make_video_sample(size_t size) {
 
 Bytes protect(const Bytes& plain, std::string_view key, uint64_t limit) {
   Bytes out = plain;
+  const Keystream keystream(key);
   const uint64_t n = std::min<uint64_t>(limit, out.size());
-  corvane::sim::KeyedTransform(key).apply(out.data(), n, 0);
+  uint64_t word = 0;
+  for (uint64_t position = 0; position < n; ++position) {
+    if (position % 8 == 0) word = keystream.word(position / 8);
+    out[position] ^= static_cast<uint8_t>(word >> (8 * (position % 8)));
+  }
   return out;
 }
 

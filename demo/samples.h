@@ -1,7 +1,8 @@
 // Sample media for the demo's decoding steps: a plain audio file (a short WAV tone) and a
-// plain video-like file, protected the way the stand-in vendor library's decoder expects
-// (sim/keyed_transform.h), written to and read from files. The video variant of the decoder
-// decodes only a file's first 131072 bytes, so a protected video has only those protected.
+// plain video-like file, protected the way the stand-in vendor library's decoder expects (as
+// sim/README.md describes it; the demo, a host, has its own code for it), written to and read
+// from files. The video variant of the decoder decodes only a file's first 131072 bytes, so a
+// protected video has only those protected.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,10 @@
 #include <fstream>
 #include <string>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "e2e/e2e_support.h"
 #include "sim/keyed_transform.h"
 
@@ -141,6 +145,8 @@ TEST_F(DecodeTest, AFailedPassLeavesTheInputAsItWasAndNoOutput) {
     {"the input in another case", dir / "clip.protected", dir / "CLIP.Protected", true, false},
 #else
     {"output on a full device", dir / "clip.protected", "/dev/full", true, false},
+    {"a FIFO as output, no reader", dir / "clip.protected", dir / "fifo", true,
+     mkfifo((dir / "fifo").c_str(), 0600) != 0},
 #endif
   };
   for (const Case& c : cases) {

@@ -2,9 +2,9 @@
 // depends on the key and on the absolute position of each byte in the file. Decoding a chunk
 // needs the right key and the chunk's true offset; a wrong offset or a skipped chunk gives
 // wrong bytes. The transform is its own inverse, so the same call protects a plain file and
-// decodes a protected one. Header-only and standard C++ only, so the demo and tests can make
-// protected sample files without linking the stand-in. An instance is immutable after
-// construction and may be used from several threads at once.
+// decodes a protected one. Header-only and standard C++ only, so tests can make protected
+// sample files without linking the stand-in (a host writes its own from sim/README.md). An
+// instance is immutable after construction and may be used from several threads at once.
 #pragma once
 
 #include <cstddef>

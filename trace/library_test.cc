@@ -87,18 +87,18 @@ TEST(TracingLibrary, RecordsASessionWithoutItsLicenseOrDecoderKey) {
       "quorin_decoder_create", "quorin_decoder_destroy", "device_uninit"};
   EXPECT_EQ(names, expected);
   ASSERT_EQ(trace.records.size(), expected.size());
-  EXPECT_EQ(trace.records[0].args["info"]["license_length"].as_uint(), sizeof kLicense - 1);
-  EXPECT_EQ(trace.records[3].args["key_len"].as_int(), int{sizeof kDecoderKey - 1});
-  EXPECT_FALSE(trace.records[3].args.has("key"));
-  EXPECT_EQ(trace.records[0].args["info"]["sn"].text(), "SN-TRACE");
-  EXPECT_TRUE(trace.records[0].args["notify"]["on_login_complete"].as_bool());
-  EXPECT_FALSE(trace.records[0].args["notify"]["on_net_status_changed"].as_bool());
+  EXPECT_EQ(trace.records[0].args()["info"]["license_length"].as_uint(), sizeof kLicense - 1);
+  EXPECT_EQ(trace.records[3].args()["key_len"].as_int(), int{sizeof kDecoderKey - 1});
+  EXPECT_FALSE(trace.records[3].args().has("key"));
+  EXPECT_EQ(trace.records[0].args()["info"]["sn"].text(), "SN-TRACE");
+  EXPECT_TRUE(trace.records[0].args()["notify"]["on_login_complete"].as_bool());
+  EXPECT_FALSE(trace.records[0].args()["notify"]["on_net_status_changed"].as_bool());
   EXPECT_TRUE(trace.records[1].callback);
-  EXPECT_EQ(trace.records[1].args["error_code"].as_int(), 0);
+  EXPECT_EQ(trace.records[1].args()["error_code"].as_int(), 0);
   EXPECT_NE(trace.records[1].thread, trace.records[0].thread);
-  EXPECT_EQ(trace.records[2].out["major"].as_uint(), 2u);
-  EXPECT_TRUE(trace.records[2].out["build"].is_null());
-  EXPECT_EQ(trace.records[2].result.as_int(), 5003);
+  EXPECT_EQ(trace.records[2].out()["major"].as_uint(), 2u);
+  EXPECT_TRUE(trace.records[2].out()["build"].is_null());
+  EXPECT_EQ(trace.records[2].result().as_int(), 5003);
   std::filesystem::remove_all(folder);
 }
 

@@ -13,11 +13,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "corvane/sdk/quorin_sdk.h"
@@ -73,45 +76,85 @@ void append_binders(std::string& out, const corvane::sdk::_device_binder_info* b
 void append_profile(std::string& out, const corvane::sdk::_device_profile* profile);
 void append_text_list(std::string& out, const char* const* items, std::int32_t count);
 
-// JSON to native. A text value: nullopt for null, else its bytes.
-std::optional<std::string> text_value(const Value& v);
-
-// A number as the native integer or enumeration type T (0 when it is no number).
-template <class T>
-T number_of(const Value& v) {
-  if constexpr (std::is_signed_v<T> || std::is_enum_v<T>) {
-    return static_cast<T>(v.as_int());
-  } else {
-    return static_cast<T>(v.as_uint());
-  }
-}
-
-// Keeps the texts and arrays that a rebuilt record points into.
-class Storage {
+// JSON to native, strictly: what the tracing library cannot have written is refused. A
+// Rebuild reads the values of one record and keeps the texts that the native records rebuilt
+// from it point into. The first problem it meets is kept, naming the field; every value read
+// after it is zero, so a caller reads a whole record, then asks ok(). Missing members read as
+// null, and null as 0 for a number.
+class Rebuild {
  public:
-  // A pointer to a copy of the text, or null for a null value.
-  const char* text(const Value& v);
+  // A number as the native integer or enumeration type T: an integer within T's range.
+  template <class T>
+  T number(const Value& v, std::string_view field);
+  // A text's bytes, nullopt for null: a string, or {"bytes":"<hex>"} with pairs of hex digits.
+  std::optional<std::string> bytes(const Value& v, std::string_view field);
+  // A pointer to a zero-terminated copy of the text, or null for null; it lives as long as
+  // this Rebuild.
+  const char* text(const Value& v, std::string_view field);
+  // A length that goes with `text` (as read by text()), cut to the bytes recorded and their
+  // zero: a vendor may pass a longer one (the writer records a text to its zero), but what
+  // the host is handed holds no more.
+  template <class T>
+  T length(const Value& v, const char* text, std::string_view field);
+  // The items of an array that comes with a count. Null (no array, whatever the count) gives
+  // none; otherwise the count must be the number of items.
+  const std::vector<Value>& counted(const Value& array, std::uint64_t count,
+                                    std::string_view field);
+
+  void fail(std::string problem);
+  bool ok() const { return problem_.empty(); }
+  // What is wrong with the record, "" when nothing is.
+  const std::string& problem() const { return problem_; }
 
  private:
+  bool integer(const Value& v, std::string_view field, std::int64_t low, std::uint64_t high,
+               std::int64_t& signed_out, std::uint64_t& unsigned_out);
+
   std::deque<std::string> texts_;
+  std::string problem_;
 };
 
-corvane::sdk::_device_binder_info binder_from(const Value& v);
-std::vector<corvane::sdk::_device_binder_info> binders_from(const Value& v);
-corvane::sdk::_device_profile profile_from(const Value& v);
-corvane::sdk::_quorin_param_skill skill_from(const Value& v, Storage& storage);
-corvane::sdk::_quorin_param_context context_from(const Value& v, Storage& storage);
+template <class T>
+T Rebuild::number(const Value& v, std::string_view field) {
+  using N = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>,
+                                        std::type_identity<T>>::type;
+  std::int64_t s = 0;
+  std::uint64_t u = 0;
+  const auto low = static_cast<std::int64_t>(std::numeric_limits<N>::min());
+  const auto high = static_cast<std::uint64_t>(std::numeric_limits<N>::max());
+  if (!integer(v, field, low, high, s, u)) return T{};
+  return static_cast<T>(std::is_signed_v<N> ? static_cast<N>(s) : static_cast<N>(u));
+}
 
-// A response record rebuilt from its JSON, with everything its pointers point at.
+template <class T>
+T Rebuild::length(const Value& v, const char* text, std::string_view field) {
+  const T n = number<T>(v, field);
+  // A null text with a length is the vendor's to explain; the host reads no byte of it.
+  if (text == nullptr) return n;
+  const std::uint64_t most = std::strlen(text) + 1;
+  return std::cmp_greater(n, most) ? static_cast<T>(most) : n;
+}
+
+corvane::sdk::_device_binder_info binder_from(const Value& v, Rebuild& rebuild);
+// The binders of an array that comes with a count (see Rebuild::counted).
+std::vector<corvane::sdk::_device_binder_info> binders_from(const Value& v, std::uint64_t count,
+                                                            Rebuild& rebuild);
+corvane::sdk::_device_profile profile_from(const Value& v, Rebuild& rebuild);
+corvane::sdk::_quorin_param_skill skill_from(const Value& v, Rebuild& rebuild);
+corvane::sdk::_quorin_param_context context_from(const Value& v, Rebuild& rebuild);
+
+// A response record rebuilt from its JSON, with everything its pointers point at; problem()
+// says what is wrong with the JSON ("" when nothing is).
 class ResponseRecord {
  public:
   explicit ResponseRecord(const Value& v);
   ResponseRecord(const ResponseRecord&) = delete;
   ResponseRecord& operator=(const ResponseRecord&) = delete;
   const corvane::sdk::_quorin_param_response& record() const { return record_; }
+  const std::string& problem() const { return rebuild_.problem(); }
 
  private:
-  Storage storage_;
+  Rebuild rebuild_;
   std::vector<std::vector<corvane::sdk::_quorin_param_resource>> resources_;
   std::vector<corvane::sdk::_quorin_param_res_group> groups_;
   corvane::sdk::_quorin_param_response record_{};

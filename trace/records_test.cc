@@ -18,6 +18,12 @@ Value parsed(const std::string& text) {
   return v.value_or(Value());
 }
 
+// A text as the replay reads it back (a string, or the bytes of {"bytes":"<hex>"}).
+std::optional<std::string> text_value(const Value& v) {
+  Rebuild rebuild;
+  return rebuild.bytes(v, "text");
+}
+
 TEST(Records, TextsAreTextOrBytesAndNullStaysNull) {
   struct Case {
     const char* value;
@@ -32,7 +38,9 @@ TEST(Records, TextsAreTextOrBytesAndNullStaysNull) {
     std::string out;
     append_text(out, c.value);
     EXPECT_EQ(out, c.json) << (c.value ? c.value : "null");
-    const auto back = text_value(parsed(out));
+    Rebuild rebuild;
+    const auto back = rebuild.bytes(parsed(out), "text");
+    EXPECT_TRUE(rebuild.ok()) << rebuild.problem();
     EXPECT_EQ(back.has_value(), c.value != nullptr) << out;
     if (c.value != nullptr) {
       EXPECT_EQ(*back, c.value) << out;
@@ -83,6 +91,7 @@ TEST(Records, AResponseRoundTripsFieldByField) {
   std::string out;
   append_response(out, &r);
   const ResponseRecord back(parsed(out));
+  EXPECT_EQ(back.problem(), "");
   const sdk::_quorin_param_response& b = back.record();
   EXPECT_STREQ(b.skill_info.id, "skill.music");
   EXPECT_EQ(b.skill_info.type, 2);
@@ -205,6 +214,43 @@ TEST(Records, KnownSecretsAreRedactedAsBytesAndAsHex) {
   EXPECT_EQ(parsed(out)["nick_name"].text(), r) << out;
 }
 
+// Each value is read as the native type it goes into; the first problem is kept and names
+// its field, and nothing after it is read.
+TEST(Records, ARebuildRefusesWhatTheWriterCannotHaveWritten) {
+  struct Case {
+    const char* json;
+    const char* problem;  // "" when the value is read
+  };
+  const Case cases[] = {
+      {R"({"n":-128,"u":255,"t":"x","c":2,"a":[1,2],"l":2})", ""},
+      {R"({"n":null,"t":null,"a":null,"c":9})", ""},
+      {R"({"n":-129})", "n is -129, not an integer from -128 to 127"},
+      {R"({"n":1.5})", "n is 1.5, not an integer from -128 to 127"},
+      {R"({"n":"1"})", "n is \"1\", not an integer from -128 to 127"},
+      {R"({"u":256})", "u is 256, not an integer from 0 to 255"},
+      {R"({"u":-1})", "u is -1, not an integer from 0 to 255"},
+      {R"({"t":{"bytes":"6"}})", "t is not a text (a string, null or {\"bytes\":\"<hex>\"})"},
+      {R"({"t":{"bytes":"zz"}})", "t is not a text (a string, null or {\"bytes\":\"<hex>\"})"},
+      {R"({"t":7})", "t is not a text (a string, null or {\"bytes\":\"<hex>\"})"},
+      {R"({"c":3,"a":[1,2]})", "a has 2 items, its count says 3"},
+      {R"({"c":0,"a":{}})", "a is not an array"},
+      {R"({"n":200,"u":300})", "n is 200, not an integer from -128 to 127"},
+  };
+  for (const Case& c : cases) {
+    const Value v = parsed(c.json);
+    Rebuild b;
+    b.number<std::int8_t>(v["n"], "n");
+    b.number<std::uint8_t>(v["u"], "u");
+    const char* text = b.text(v["t"], "t");
+    b.counted(v["a"], b.number<std::uint32_t>(v["c"], "c"), "a");
+    EXPECT_EQ(b.problem(), c.problem) << c.json;
+    if (b.ok() && text != nullptr) {
+      // A length goes no further than the text and its zero.
+      EXPECT_EQ(b.length<std::uint32_t>(parsed("99"), text, "l"), 2u) << c.json;
+    }
+  }
+}
+
 TEST(Records, BindersAndProfileRoundTripWithinTheirFields) {
   sdk::_device_binder_info binders[2]{};
   std::strcpy(binders[0].user_name, "u_10002_libo");
@@ -215,7 +261,9 @@ TEST(Records, BindersAndProfileRoundTripWithinTheirFields) {
   binders[1].type = 2;
   std::string out;
   append_binders(out, binders, 2);
-  const auto back = binders_from(parsed(out));
+  Rebuild rebuild;
+  const auto back = binders_from(parsed(out), 2, rebuild);
+  EXPECT_TRUE(rebuild.ok()) << rebuild.problem();
   ASSERT_EQ(back.size(), 2u);
   EXPECT_STREQ(back[0].user_name, "u_10002_libo");
   EXPECT_STREQ(back[0].nick_name, "\xe6\x9d\x8e\xe6\xb3\xa2");
@@ -229,7 +277,7 @@ TEST(Records, BindersAndProfileRoundTripWithinTheirFields) {
               "chen");
   std::string p;
   append_profile(p, &profile);
-  EXPECT_STREQ(profile_from(parsed(p)).device_name,
+  EXPECT_STREQ(profile_from(parsed(p), rebuild).device_name,
                "K\xc3\xbc"
                "chen");
 }

@@ -41,6 +41,16 @@ constexpr Entry kResults[] = {
      "the conversation service could not answer the request"},
     {result::kInternalError, "internal_error",
      "the vendor library failed inside, for example out of memory"},
+    {result::kNoMemory, "no_memory", "corvane could not allocate memory; nothing was done"},
+    {result::kOutOfRange, "out_of_range",
+     "an index beyond a list, or a length beyond its bytes; nothing was done"},
+    {result::kBadLength, "bad_length",
+     "a length no text or array can have: non-zero with a null pointer, or beyond any size"},
+    {result::kBadHandle, "bad_handle", "not a handle that corvane made"},
+    {result::kWrongHandle, "wrong_handle", "a handle of another kind than the function takes"},
+    {result::kReleasedHandle, "released_handle",
+     "a handle already released, or a subscription already ended"},
+    {result::kInternalFailure, "internal_failure", "an unexpected failure inside corvane"},
 };
 
 const Entry* find(int32_t code) {

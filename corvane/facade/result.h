@@ -26,7 +26,7 @@ namespace corvane {
 /// The result codes by name.
 namespace result {
 
-/// \name The library's own results.
+/// \name The library's own results
 ///@{
 /// Success.
 inline constexpr int32_t kOk = 0;
@@ -37,7 +37,19 @@ inline constexpr int32_t kFailed = 1;
 inline constexpr int32_t kMissingArgument = 5005;
 ///@}
 
-/// \name The vendor library's results.
+/// \name The C interface's own results
+/// Of corvane/c/corvane.h, for what cannot cross into C.
+///@{
+inline constexpr int32_t kNoMemory = 5501;         ///< corvane could not allocate memory
+inline constexpr int32_t kOutOfRange = 5502;       ///< an index or length beyond its list or bytes
+inline constexpr int32_t kBadLength = 5503;        ///< a length no text or array can have
+inline constexpr int32_t kBadHandle = 5504;        ///< not a handle that corvane made
+inline constexpr int32_t kWrongHandle = 5505;      ///< a handle of the wrong kind for the function
+inline constexpr int32_t kReleasedHandle = 5506;   ///< a handle already released
+inline constexpr int32_t kInternalFailure = 5507;  ///< a failure inside corvane
+///@}
+
+/// \name The vendor library's results
 ///@{
 inline constexpr int32_t kNotInitialized = 5001;      ///< the device is not initialised
 inline constexpr int32_t kAlreadyInitialized = 5002;  ///< the device is already initialised

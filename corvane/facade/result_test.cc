@@ -30,6 +30,13 @@ TEST(ResultText, EveryNamedCodeHasItsOwnNameAndANumberedText) {
       {result::kNotLoggedIn, "not_logged_in"},
       {result::kServiceFailure, "service_failure"},
       {result::kInternalError, "internal_error"},
+      {result::kNoMemory, "no_memory"},
+      {result::kOutOfRange, "out_of_range"},
+      {result::kBadLength, "bad_length"},
+      {result::kBadHandle, "bad_handle"},
+      {result::kWrongHandle, "wrong_handle"},
+      {result::kReleasedHandle, "released_handle"},
+      {result::kInternalFailure, "internal_failure"},
   };
   std::set<std::string> texts;
   for (const Case& c : cases) {

@@ -1,12 +1,15 @@
 #include "corvane/host/reclaim.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <pthread.h>
 #endif
 
 namespace corvane::reclaim {
@@ -26,31 +29,113 @@ struct alignas(64) MarkChunk {
 // Marks in all records; the batch of a sweep grows with it.
 std::atomic<size_t> g_mark_count{0};
 
+#ifdef _WIN32
+// Whether the thread that holds a record has ended, told by a handle to the thread: it is
+// signalled once nothing of the thread runs any more. A fiber-local slot's callback is no such
+// point: other slots' callbacks, and on some systems DLL notifications and thread_local
+// destructors, run after it; and a raise made after the thread's emulated TLS was freed finds
+// no record, takes another, and would set the slot anew where no callback hands it back.
+class Holder final {
+ public:
+  // Makes the calling thread the holder. False when no handle is left: the record then stays
+  // with this thread for the life of the process.
+  bool hold() {
+    HANDLE self = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self,
+                         SYNCHRONIZE, FALSE, 0)) {
+      return false;
+    }
+    thread_.store(self, std::memory_order_release);
+    return true;
+  }
+  // Makes the calling thread the holder if the holder has ended.
+  bool take_if_ended() {
+    // Taken out while it is looked at, so that one thread at a time waits on it and closes it.
+    HANDLE thread = thread_.exchange(nullptr, std::memory_order_acquire);
+    if (thread == nullptr) return false;
+    if (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) {
+      thread_.store(thread, std::memory_order_release);
+      return false;
+    }
+    CloseHandle(thread);
+    hold();
+    return true;
+  }
+
+ private:
+  std::atomic<HANDLE> thread_{nullptr};
+};
+#else
+// Whether the thread that holds a record has ended, told by a robust mutex that the thread
+// locks and never unlocks: once the thread has ended, after its thread_local destructors and
+// its pthread-key destructors, the next lock reports that the holder died.
+class Holder final {
+ public:
+  // Makes the calling thread the holder. False when the mutex cannot be made: the record then
+  // stays with this thread for the life of the process.
+  bool hold() {
+    pthread_mutexattr_t robust;
+    if (pthread_mutexattr_init(&robust) != 0) return false;
+    const bool made = pthread_mutexattr_setrobust(&robust, PTHREAD_MUTEX_ROBUST) == 0 &&
+                      pthread_mutex_init(&lock_, &robust) == 0;
+    pthread_mutexattr_destroy(&robust);
+    made_ = made && pthread_mutex_lock(&lock_) == 0;
+    return made_;
+  }
+  // Makes the calling thread the holder if the holder has ended.
+  bool take_if_ended() {
+    if (!made_) return false;
+    const int locked = pthread_mutex_trylock(&lock_);
+    if (locked == EOWNERDEAD) pthread_mutex_consistent(&lock_);
+    return locked == EOWNERDEAD || locked == 0;
+  }
+
+ private:
+  pthread_mutex_t lock_;
+  bool made_ = false;  // immutable once the record is published
+};
+#endif
+
 }  // namespace
 
-// One per thread that has ever raised. Records are never freed (there are at most as many as
-// threads alive at once); a thread that ends hands its record to the next new thread.
+// One per thread that has raised. A record goes to a new thread only once the thread that held
+// it has ended, so that whatever that thread runs while it ends (a thread_local destructor that
+// logs, a pthread-key destructor that calls into the library) still raises with a record no
+// other thread has. Records are never freed; there are at most as many as threads that raised
+// and were alive at one time.
 struct alignas(64) ThreadRecord {
   MarkChunk first;
-  std::atomic<bool> in_use{true};
   ThreadRecord* next = nullptr;  // immutable once published
-  uint32_t depth = 0;            // touched by the owner only
+  // Written by the holder only; atomic because the next holder resets it.
+  std::atomic<uint32_t> depth{0};
+  // A line of its own: threads starting look at it, threads raising never.
+  alignas(64) Holder holder;
 };
 
 namespace {
 
 std::atomic<ThreadRecord*> g_records{nullptr};
 
+// Readies a record taken from an ended thread. A thread ended inside a raise (by the system,
+// from a handler) left marks set, which nothing of it reads any more. Each exchange reads the
+// ended thread's last store to the mark, so all it read under the mark comes before what the
+// new holder does, and before any sweep that sees the new holder's marks.
+void reset(ThreadRecord* record) {
+  record->depth.store(0, std::memory_order_relaxed);
+  for (MarkChunk* c = &record->first; c != nullptr; c = c->next.load(std::memory_order_acquire)) {
+    for (auto& mark : c->marks) mark.exchange(nullptr, std::memory_order_acq_rel);
+  }
+}
+
 ThreadRecord* acquire_record() {
   for (ThreadRecord* r = g_records.load(std::memory_order_acquire); r != nullptr; r = r->next) {
-    // Read first: a failing exchange would still take the line from the owner raising.
-    bool free = false;
-    if (!r->in_use.load(std::memory_order_relaxed) &&
-        r->in_use.compare_exchange_strong(free, true, std::memory_order_acquire)) {
+    if (r->holder.take_if_ended()) {
+      reset(r);
       return r;
     }
   }
   auto* r = new ThreadRecord;
+  r->holder.hold();
   g_mark_count.fetch_add(kMarksPerChunk, std::memory_order_relaxed);
   r->next = g_records.load(std::memory_order_relaxed);
   while (!g_records.compare_exchange_weak(r->next, r, std::memory_order_release,
@@ -59,43 +144,15 @@ ThreadRecord* acquire_record() {
   return r;
 }
 
-void release_record(ThreadRecord* record) {
-  record->in_use.store(false, std::memory_order_release);
-}
-
 thread_local ThreadRecord* t_record = nullptr;
 
-#ifdef _WIN32
-// MinGW keeps thread_local objects in emulated TLS, and a thread's block may be freed before
-// that thread's thread_local destructors run, so a destructor would read freed memory and
-// write through what it found there. A fiber-local slot's callback is handed the record
-// itself when the thread ends. Should no slot be left, the thread keeps its record.
-void WINAPI release_at_thread_end(void* record) {
-  if (record != nullptr) release_record(static_cast<ThreadRecord*>(record));
-}
-
+// The calling thread's record, taken at its first raise. On Windows the thread's emulated TLS
+// may have been freed and made anew by the time its last code runs, so a thread may take a
+// second record then; both go on once it has ended.
 ThreadRecord* this_thread_record() {
-  if (t_record == nullptr) {
-    static const DWORD slot = FlsAlloc(&release_at_thread_end);
-    t_record = acquire_record();
-    if (slot != FLS_OUT_OF_INDEXES) FlsSetValue(slot, t_record);
-  }
+  if (t_record == nullptr) t_record = acquire_record();
   return t_record;
 }
-#else
-struct RecordOwner {
-  ThreadRecord* record = acquire_record();
-  ~RecordOwner() { release_record(record); }
-};
-
-ThreadRecord* this_thread_record() {
-  if (t_record == nullptr) {
-    thread_local RecordOwner owner;
-    t_record = owner.record;
-  }
-  return t_record;
-}
-#endif
 
 // The chunk after `chunk`, made when missing. The link is published before any mark in the
 // new chunk is set, and both are seq_cst, so a sweep that must see such a mark sees the link.
@@ -169,10 +226,12 @@ namespace {
 // enter() for a thread's first raise, and for a raise nested deeper than the first chunk.
 [[gnu::noinline]] Mark enter_rarely() {
   ThreadRecord* record = this_thread_record();
-  uint32_t level = record->depth;
+  const uint32_t depth = record->depth.load(std::memory_order_relaxed);
   MarkChunk* chunk = &record->first;
+  uint32_t level = depth;
   for (; level >= kMarksPerChunk; level -= kMarksPerChunk) chunk = next_chunk(chunk);
-  ++record->depth;  // only once the mark exists: making a chunk may fail
+  // Only once the mark exists: making a chunk may fail.
+  record->depth.store(depth + 1, std::memory_order_relaxed);
   return {record, &chunk->marks[level]};
 }
 
@@ -182,16 +241,22 @@ namespace {
 // nothing saved on the stack.
 Mark enter() {
   ThreadRecord* record = t_record;
-  if (record == nullptr || record->depth >= kMarksPerChunk) [[unlikely]] {
+  if (record == nullptr) [[unlikely]] {
     return enter_rarely();
   }
-  return {record, &record->first.marks[record->depth++]};
+  const uint32_t depth = record->depth.load(std::memory_order_relaxed);
+  if (depth >= kMarksPerChunk) [[unlikely]] {
+    return enter_rarely();
+  }
+  record->depth.store(depth + 1, std::memory_order_relaxed);
+  return {record, &record->first.marks[depth]};
 }
 
 void leave(Mark mark) {
   // Release: this raise's reads of the object come before any sweep that sees the mark gone.
   mark.slot->store(nullptr, std::memory_order_release);
-  --mark.record->depth;
+  std::atomic<uint32_t>& depth = mark.record->depth;
+  depth.store(depth.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
 }
 
 void retire(const void* object, void (*destroy)(const void*)) {

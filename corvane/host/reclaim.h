@@ -6,7 +6,9 @@
 // record names it. Retiring may be called from any thread, under any lock of the caller's
 // or none, and never waits: lists are swept in batches, each sweep reading every thread's
 // record once, so a change costs the same however many lists are waiting, and what waits
-// is bounded by the number of raises under way, not by how long they take.
+// is bounded by the number of raises under way, not by how long they take. A thread may raise
+// until it has ended, from its thread_local and pthread-key destructors too (on Windows, from
+// fiber-local callbacks and DLL notifications of its exit).
 #pragma once
 
 #include <atomic>

@@ -5,12 +5,21 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "corvane/host/event.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
 
 namespace corvane {
 namespace {
@@ -157,6 +166,230 @@ TEST(Reclaim, FreeingAListMayChangeEventsOfTheSameLock) {
   other.raise(0);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(reclaim::collect(), 0u);
+}
+
+// The ways code runs on a thread after the thread's own function has returned, each arming
+// `late` to run then. Armed before the thread's first raise, so that whatever the library
+// sets up for the thread at that raise is set up after it, and torn down before it.
+using RunAtThreadEnd = void (*)(std::function<void()> late);
+
+// What each thread runs from its thread_local destructor, by thread: with MinGW the destructor
+// may run after the thread's emulated TLS was freed, so it must not read its own object.
+std::mutex g_thread_end_lock;
+std::map<std::thread::id, std::function<void()>> g_thread_end_runs;
+
+struct ThreadEndDestructor {
+  ~ThreadEndDestructor() {
+    std::function<void()> run;
+    {
+      std::lock_guard<std::mutex> hold(g_thread_end_lock);
+      run = std::move(g_thread_end_runs.at(std::this_thread::get_id()));
+      g_thread_end_runs.erase(std::this_thread::get_id());
+    }
+    run();
+  }
+};
+
+void in_thread_local_destructor(std::function<void()> late) {
+  {
+    std::lock_guard<std::mutex> hold(g_thread_end_lock);
+    g_thread_end_runs[std::this_thread::get_id()] = std::move(late);
+  }
+  thread_local ThreadEndDestructor at_end;
+  (void)at_end;
+}
+
+void run_and_delete(void* late) {
+  auto* run = static_cast<std::function<void()>*>(late);
+  (*run)();
+  delete run;
+}
+
+#if defined(_WIN32)
+void WINAPI run_at_fiber_end(void* late) {
+  if (late != nullptr) run_and_delete(late);
+}
+
+void in_fiber_local_callback(std::function<void()> late) {
+  static const DWORD slot = FlsAlloc(&run_at_fiber_end);
+  ASSERT_NE(slot, FLS_OUT_OF_INDEXES);
+  FlsSetValue(slot, new std::function<void()>(std::move(late)));
+}
+#else
+void in_key_destructor(std::function<void()> late) {
+  static const pthread_key_t key = [] {
+    pthread_key_t made{};
+    pthread_key_create(&made, &run_and_delete);
+    return made;
+  }();
+  pthread_setspecific(key, new std::function<void()>(std::move(late)));
+}
+#endif
+
+struct ThreadEnd {
+  const char* name;
+  RunAtThreadEnd arm;
+};
+constexpr ThreadEnd kThreadEnds[] = {
+    {"thread_local destructor", &in_thread_local_destructor},
+#if defined(_WIN32)
+    {"fiber-local slot callback", &in_fiber_local_callback},
+#else
+    {"pthread key destructor", &in_key_destructor},
+#endif
+};
+
+// Sets a flag when destroyed, that is when the last list holding its handler is freed.
+struct Canary {
+  std::atomic<bool>* freed;
+  ~Canary() { freed->store(true); }
+};
+
+// A thread that is ending raises twice, the first time while another thread raises for the
+// first time; the ending thread's raises must leave the other thread's mark alone, so the list
+// that the other thread reads survives a sweep until its raise is done.
+TEST(Reclaim, AThreadThatIsEndingRaisesWithoutTouchingANewThreadsRaise) {
+  for (const ThreadEnd& end : kThreadEnds) {
+    std::mutex lock;
+    Event<void(int)> warm(lock), hold(lock), late(lock), probe(lock);
+
+    // Every record that an ended thread left is taken first, so that the ending thread's
+    // record is made new and is the first one a thread raising later finds.
+    constexpr int kHolders = 64;
+    std::atomic<int> holding{0};
+    Gate let_holders_go;
+    hold.add([&](int) {
+      holding.fetch_add(1);
+      let_holders_go.wait();
+    });
+    std::vector<std::thread> holders;
+    for (int i = 0; i < kHolders; ++i) holders.emplace_back([&] { hold.raise(0); });
+    while (holding.load() < kHolders) std::this_thread::yield();
+
+    std::atomic<bool> freed{false};
+    bool probe_finished = false;
+    Handler<void(int)> last([canary = std::shared_ptr<Canary>(new Canary{&freed}),
+                             &probe_finished](int) { probe_finished = true; });
+    Gate ending_inside, starting_inside, let_starting_go;
+    probe.add([&](int) {
+      starting_inside.open();
+      let_starting_go.wait();
+    });
+    probe.add(last);
+    late.add([&](int) {
+      ending_inside.open();
+      starting_inside.wait();
+    });
+    // Started before the other thread ends: Windows starts no thread while one is ending.
+    std::thread starting([&] {
+      ending_inside.wait();
+      probe.raise(0);
+    });
+    std::thread ending([&] {
+      end.arm([&] {
+        late.raise(0);
+        late.raise(0);
+      });
+      warm.raise(0);
+    });
+    ending.join();
+
+    // The probe's list is now held only by the raise parked in it.
+    probe.remove(last);
+    last = Handler<void(int)>();
+    reclaim::collect();
+    EXPECT_FALSE(freed.load()) << end.name << ": a list was freed while a raise read it";
+    let_starting_go.open();
+    starting.join();
+    EXPECT_TRUE(probe_finished) << end.name;
+
+    let_holders_go.open();
+    for (auto& t : holders) t.join();
+    EXPECT_EQ(reclaim::collect(), 0u) << end.name;
+    EXPECT_TRUE(freed.load()) << end.name;
+  }
+}
+
+// Threads that raise as they end, started and ended many at a time, while another thread
+// keeps replacing the lists they raise: every raise at a thread's end calls its whole list.
+TEST(Reclaim, ThreadsRaisingAsTheyEndWhileOthersStartAndChange) {
+  constexpr int kWaves = 20, kThreadsPerWave = 16;
+  std::mutex lock;
+  Event<void(int)> event(lock);
+  std::atomic<int> first{0}, second{0};
+  event.add([&](int) { first.fetch_add(1); });
+  event.add([&](int) { second.fetch_add(1); });
+  std::atomic<bool> done{false};
+  std::thread changer([&] {
+    while (!done.load()) {
+      event.add(nothing);
+      event.remove(nothing);
+    }
+  });
+  int late_raises = 0;
+  for (int wave = 0; wave < kWaves; ++wave) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreadsPerWave; ++i) {
+      const ThreadEnd& end = kThreadEnds[i % std::size(kThreadEnds)];
+      threads.emplace_back([&event, &end] {
+        end.arm([&event] {
+          event.raise(0);
+          event.raise(0);
+        });
+        event.raise(0);
+      });
+      late_raises += 2;
+    }
+    for (auto& t : threads) t.join();
+  }
+  done.store(true);
+  changer.join();
+  const int raises = late_raises + late_raises / 2;
+  EXPECT_EQ(first.load(), raises);
+  EXPECT_EQ(second.load(), raises);
+  EXPECT_EQ(reclaim::collect(), 0u);
+}
+
+std::atomic<long> g_swept{0};
+void free_and_count(const void* object) {
+  delete static_cast<const int*>(object);
+  g_swept.fetch_add(1);
+}
+
+// How many objects are retired before a sweep runs, counted from an empty reclaimer. It grows
+// with the marks of all records, so it tells how many records there are.
+long retires_until_a_sweep() {
+  EXPECT_EQ(reclaim::collect(), 0u);
+  const long before = g_swept.load();
+  long retired = 0;
+  while (g_swept.load() == before) {
+    reclaim::retire(new int(0), &free_and_count);
+    ++retired;
+  }
+  EXPECT_EQ(reclaim::collect(), 0u);
+  return retired;
+}
+
+// A thread that raises as it ends leaves no record behind, however late it raises: the
+// records, and with them the work of every sweep, do not grow with the threads that ended.
+TEST(Reclaim, ThreadsThatRaiseAsTheyEndLeaveNoRecordBehind) {
+  constexpr int kThreads = 100;
+  std::mutex lock;
+  Event<void(int)> event(lock);
+  event.add(nothing);
+  const auto end_threads = [&] {
+    for (int i = 0; i < kThreads; ++i) {
+      std::thread([&] {
+        for (const ThreadEnd& end : kThreadEnds) end.arm([&] { event.raise(0); });
+        event.raise(0);
+      }).join();
+    }
+  };
+  end_threads();  // the records a thread at a time needs exist now
+  const long batch = retires_until_a_sweep();
+  end_threads();
+  // Two records' marks of slack, for a record that a thread of the test framework takes.
+  EXPECT_LE(retires_until_a_sweep(), batch + 2 * 2 * 8);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The decode pass and the two operations of ClassDeviceSDK built on it. A completed pass must
 // mean a complete output: a read error, a short write or a failed final flush is a failure,
 // never a silently shortened file reported as done, and a failed pass leaves no output behind.
-// A pass never writes over its own input, whatever name the output is given.
+// A pass never writes over its own input, whatever name the output is given and however that
+// name changes while the pass runs: what it compares is the file it has open, not the path.
 #include "corvane/media/decode.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,15 +72,18 @@ class File final {
 // at about nine tenths the speed of a plain file copy (with 256 KiB, about four fifths). The
 // pages are aligned by hand inside a plain allocation: an aligned allocation of this size
 // fragments the C runtime's heap, so that resident memory crept up from pass to pass. Declared
-// before the streams, so that it outlives them.
+// before the streams, so that it outlives them. Without the memory for them, or should the
+// runtime refuse one, a stream keeps the runtime's own buffer: slower, with the same bytes,
+// where failing would refuse a pass that the plain runtime can do.
 class StreamBuffers final {
  public:
   static constexpr std::size_t kSize = 1024 * 1024;  // per stream
   static constexpr std::size_t kPage = 4096;
 
-  // Hands the next buffer to `file`, which must not have been read or written yet. Should
-  // the runtime refuse it, the stream keeps its own buffer: slower, with the same bytes.
-  void attach(FILE* file) { std::setvbuf(file, first_ + kSize * attached_++, _IOFBF, kSize); }
+  // Hands the next buffer to `file`, which must not have been read or written yet.
+  void attach(FILE* file) {
+    if (first_ != nullptr) std::setvbuf(file, first_ + kSize * attached_++, _IOFBF, kSize);
+  }
 
  private:
   static char* first_page(char* memory) {
@@ -86,8 +91,9 @@ class StreamBuffers final {
     return memory + ((kPage - address % kPage) % kPage);
   }
 
-  std::unique_ptr<char[]> memory_{new char[2 * kSize + kPage]};  // not zeroed: written first
-  char* first_ = first_page(memory_.get());
+  // Not zeroed: written first.
+  std::unique_ptr<char[]> memory_{new (std::nothrow) char[2 * kSize + kPage]};
+  char* first_ = memory_ != nullptr ? first_page(memory_.get()) : nullptr;
   std::size_t attached_ = 0;
 };
 
@@ -103,9 +109,12 @@ File open_file(const std::u16string& path, const char16_t* mode, StreamBuffers& 
   return file;
 }
 
-// The output of a pass. Unless the pass completes, the file it created or emptied is removed
-// again, so that a failed pass never leaves a partial file that looks like a result; it
-// removes only the file it opened, and only while the path still leads to that file.
+// The output of a pass. It is opened without being emptied and looked at first: a path that
+// names the input (by any name, or by a link made a moment before the open), a FIFO, a device
+// or a folder is left as it was, and only a plain file of its own is emptied and written.
+// Unless the pass completes, the file it emptied is removed again, so that a failed pass never
+// leaves a partial file that looks like a result; it removes only that file, and only while
+// the path still leads to it. Closing and removing never throw.
 class Output final {
  public:
   explicit Output(std::u16string path) : path_(std::move(path)) {}
@@ -113,28 +122,42 @@ class Output final {
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  bool open(StreamBuffers& buffers) {
-    file_ = open_file(path_, u"wb", buffers);
-    if (file_.get() == nullptr) return false;
-    // Taken now: only a plain file is ever removed, never a device such as /dev/null.
-    identity_ = platform::file_identity(file_.get());
+  // False when the output cannot be opened or emptied, is no plain file, or is the file
+  // `input` is open on; the file is then left as it was.
+  bool open(FILE* input, StreamBuffers& buffers) {
+    File file(platform::open_for_writing(path_.c_str()));
+    if (file.get() == nullptr) return false;
+    const std::optional<platform::FileIdentity> identity = platform::file_identity(file.get());
+    if (!identity || !identity->regular || is_file_of(input, *identity)) return false;
+    if (!platform::empty_file(file.get())) return false;
+    buffers.attach(file.get());
+    file_ = std::move(file);
+    identity_ = identity;
     return true;
   }
   FILE* get() const { return file_.get(); }
 
-  // Closes the file, which flushes the last chunks. True when all of it reached the file;
-  // otherwise the file is removed.
+  // Closes the file, which flushes the last chunks. True when all of it reached the file and
+  // the path still names that file: an output removed, or replaced by another file, while the
+  // pass ran is no result. Otherwise the file is removed, if the path still leads to it.
   bool finish(bool complete) {
-    complete = file_.close() && complete;
+    complete = file_.close() && complete && platform::file_identity(path_.c_str()) == identity_;
     if (complete) identity_.reset();
     discard();
     return complete;
   }
 
  private:
-  void discard() {
+  // Whether `input` is open on the plain file `output`. An input that cannot be told counts as
+  // that file, as the safe answer; a pipe or a device, told as no plain file, never does.
+  static bool is_file_of(FILE* input, const platform::FileIdentity& output) {
+    const std::optional<platform::FileIdentity> identity = platform::file_identity(input);
+    return !identity || *identity == output;
+  }
+
+  void discard() noexcept {
     file_.close();
-    if (identity_ && identity_->regular && platform::file_identity(path_.c_str()) == identity_) {
+    if (identity_ && platform::file_identity(path_.c_str()) == identity_) {
       platform::wremove(path_.c_str());
     }
     identity_.reset();
@@ -159,14 +182,6 @@ bool stream(FILE* input, FILE* output, sdk::quorin_decoder_handle decoder, const
   }
 }
 
-// Whether `path` leads to the file `input` is open on. Writing there would empty the input
-// before a byte of it is read, so the pass refuses, leaving the file as it is. A stream whose
-// file cannot be told counts as the same, as the safe answer.
-bool is_input(const std::u16string& path, FILE* input) {
-  const std::optional<platform::FileIdentity> input_identity = platform::file_identity(input);
-  return !input_identity || platform::file_identity(path.c_str()) == input_identity;
-}
-
 bool decode_files(sdk::quorin_decoder_handle decoder, const String& org_file,
                   const String& dest_file, const DecodePlan& plan) {
   StreamBuffers buffers;
@@ -174,8 +189,7 @@ bool decode_files(sdk::quorin_decoder_handle decoder, const String& org_file,
   // Declared before the input so that on every path the input is closed first.
   Output output(dest);
   File input = open_file(terminated(org_file), u"rb", buffers);
-  if (input.get() == nullptr || is_input(dest, input.get())) return false;
-  if (!output.open(buffers)) return false;
+  if (input.get() == nullptr || !output.open(input.get(), buffers)) return false;
   const bool streamed = stream(input.get(), output.get(), decoder, plan);
   input.close();
   return output.finish(streamed);

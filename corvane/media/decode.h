@@ -5,9 +5,11 @@
 // paths, UTF-16), streams the input in fixed chunks through one buffer on its own stack, hands
 // each chunk to the decoder with its position in the file while the bytes read so far are
 // within the plan's limit, and writes every chunk out. It then closes the input, closes the
-// output and destroys the decoder, on every path, failure or not. An output path that leads to
-// the input file itself, by whatever name, is refused before anything is opened for writing.
-// A pass that fails removes the file it created or emptied, so no partial output is left. The
+// output and destroys the decoder, on every path, failure or not. The output is opened without
+// being emptied, and emptied only once the file opened is known to be a plain file that is not
+// the input: an output path that leads to the input file itself, by whatever name (a link made
+// at the last moment included), a FIFO or a device is refused and left as it was. A pass that
+// fails removes the file it emptied, so no partial output is left. The
 // pass runs on the caller's thread, blocks until the file is done and shares nothing with
 // other passes; its memory does not grow with the file (one chunk on its stack, one stdio
 // buffer per stream).
@@ -41,12 +43,14 @@ inline constexpr DecodePlan kWholeFilePlan{4800, std::numeric_limits<std::uint64
 // _quorin_decode_video: only the first 131072 bytes decoded, the rest copied as they are.
 inline constexpr DecodePlan kVideoPlan{4096, 131072};
 
-// Runs one pass. 1 when the whole input was read to its end and all of it written and
-// closed; 0 when no decoder was created (a null handle: no file is opened then), a path is absent,
-// the input cannot be opened or read, the output names the input, the output cannot be created,
-// written or closed, or a failure was raised along the way; after a 0 no output of the pass
-// remains (a folder or device named as the output is never removed). An absent or empty key goes
-// to the decoder as the empty text, length 0.
+// Runs one pass. 1 when the whole input was read to its end, all of it written and closed, and
+// the output path still names the file written; 0 when no decoder was created (a null handle:
+// no file is opened then), a path is absent, the input cannot be opened or read, the output
+// names the input or is no plain file, the output cannot be created, written or closed, the
+// output or its folder was removed or replaced during the pass, or a failure was raised along
+// the way; after a 0 no output of the pass remains (what the output path named before the pass,
+// if the pass did not empty it, or names after it, if not the file written, is left alone). An
+// absent or empty key goes to the decoder as the empty text, length 0.
 int32_t decode_file(const String& key, const String& org_file, const String& dest_file,
                     const DecodePlan& plan);
 

@@ -15,10 +15,24 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "corvane/facade/class_device_sdk.h"
+#include "corvane/platform/platform.h"
 #include "corvane/testing/fake_sdk.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 namespace corvane {
 namespace {
@@ -378,6 +392,51 @@ TEST_F(DecodeFiles, AnOutputThatNamesTheInputLeavesItUntouched) {
   EXPECT_EQ(run(kVariants[0], u"key", in, at(u"in2")), 1);
 }
 
+// A pipe as the input has no number on a disk; it is still no plain file, so it is never
+// taken for the output, and the pass decodes what comes through it.
+TEST_F(DecodeFiles, AnInputThatIsAPipeIsDecoded) {
+  const Bytes input = pattern(10000);
+  const auto write_all = [&input](auto write) {
+    for (size_t done = 0; done < input.size();) {
+      const long n = write(input.data() + done, input.size() - done);
+      if (n <= 0) return;
+      done += static_cast<size_t>(n);
+    }
+  };
+#if defined(_WIN32)
+  const std::u16string name = u"\\\\.\\pipe\\corvane-decode-" +
+                              fs::path(std::to_string(std::random_device()())).u16string();
+  const HANDLE pipe =
+      CreateNamedPipeW(reinterpret_cast<const wchar_t*>(name.c_str()), PIPE_ACCESS_OUTBOUND,
+                       PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  std::thread writer([&] {
+    ConnectNamedPipe(pipe, nullptr);
+    write_all([&](const uint8_t* data, size_t size) {
+      DWORD written = 0;
+      return WriteFile(pipe, data, static_cast<DWORD>(size), &written, nullptr) ? long(written)
+                                                                                : -1L;
+    });
+    FlushFileBuffers(pipe);
+    CloseHandle(pipe);
+  });
+  const fs::path in(name);
+#else
+  const fs::path in = at(u"fifo");
+  ASSERT_EQ(mkfifo(in.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = open(in.c_str(), O_WRONLY);
+    write_all([&](const uint8_t* data, size_t size) { return long(write(fd, data, size)); });
+    close(fd);
+  });
+#endif
+  fake().set_decode_transform(testing::FakeSdk::xor_with(kXor));
+  const int32_t result = run(kVariants[0], u"key", in, at(u"out"));
+  writer.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(read_file(at(u"out")) == xored(input, input.size()));
+}
+
 TEST_F(DecodeFiles, AnExistingLongerOutputIsCutToTheInputsLength) {
   for (const Variant& v : kVariants) {
     write_file(at(u"out"), pattern(20000));
@@ -480,23 +539,54 @@ TEST_F(DecodeFiles, WithoutADecoderNothingIsOpenedOrDestroyed) {
   }
 }
 
+#if !defined(_WIN32)
+// Keeps the files this process writes below `bytes` while it lives: a write past the limit
+// fails (EFBIG) as on a full disk, instead of ending the process.
+class FileSizeLimit final {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    saved_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, saved_signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*saved_signal_)(int) = SIG_DFL;
+};
+#endif
+
 TEST_F(DecodeFiles, AnOutputThatCannotTakeTheDataGivesZero) {
 #if defined(_WIN32)
-  GTEST_SKIP() << "needs /dev/full";
+  GTEST_SKIP() << "needs a limit on the size of the files written";
 #else
   const struct {
     const char* name;
     size_t size;
+    rlim_t limit;
     bool ends_early;  // the pass stops at the write that fails, before the end of the input
   } cases[] = {
-      {"lost when the output is closed", 10, false},
-      {"lost at a write, which ends the pass", 4 << 20, true},
+      {"lost when the output is closed", 10, 5, false},
+      {"lost at a write, which ends the pass", 4 << 20, 2 << 20, true},
   };
   for (const auto& c : cases) {
     fake().reset();
     write_file(at(u"in"), pattern(c.size));
     const int before = open_descriptors();
-    EXPECT_EQ(run(kVariants[0], u"key", at(u"in"), "/dev/full"), 0) << c.name;
+    int32_t result = -1;
+    {
+      const FileSizeLimit limit(c.limit);
+      result = run(kVariants[0], u"key", at(u"in"), at(u"out"));
+    }
+    EXPECT_EQ(result, 0) << c.name;
     EXPECT_EQ(open_descriptors(), before) << c.name;
     const size_t chunks = (c.size + 4799) / 4800;
     if (c.ends_early) {
@@ -505,8 +595,147 @@ TEST_F(DecodeFiles, AnOutputThatCannotTakeTheDataGivesZero) {
       EXPECT_EQ(fake().count("quorin_decoder_decode"), chunks) << c.name;
     }
     EXPECT_EQ(fake().count("quorin_decoder_destroy"), 1u) << c.name;
-    // The device is not the pass's to remove, whoever runs it.
-    EXPECT_TRUE(fs::is_character_file("/dev/full")) << c.name;
+    EXPECT_FALSE(fs::exists(at(u"out"))) << c.name << ": a partial output remains";
+  }
+#endif
+}
+
+// The test's change of what the output path names, made when the pass is about to open it.
+fs::path g_swapped_output;
+fs::path g_swap_target;
+bool g_swap_as_hard_link = false;
+std::error_code g_swap_failed;
+
+void swap_output_for_input(const char16_t* path) {
+  if (fs::path(path) != g_swapped_output) return;
+  fs::remove(g_swapped_output, g_swap_failed);
+  if (g_swap_as_hard_link) {
+    fs::create_hard_link(g_swap_target, g_swapped_output, g_swap_failed);
+  } else {
+    fs::create_symlink(g_swap_target, g_swapped_output, g_swap_failed);
+  }
+}
+
+// The output path is turned into another name of the input after every look the pass could
+// take at the path and right before it opens the output: the input must still be untouched.
+TEST_F(DecodeFiles, AnOutputPathTurnedIntoTheInputAtTheOpenLeavesTheInputUntouched) {
+  const Bytes input = pattern(10000);
+  const struct {
+    const char* name;
+    bool hard_link;
+  } cases[] = {
+      {"a symbolic link to the input", false},
+      {"a hard link to the input", true},
+  };
+  for (const Variant& v : kVariants) {
+    for (const auto& c : cases) {
+      fake().reset();
+      fs::remove(at(u"out"));  // the last row's link
+      write_file(at(u"in"), input);
+      write_file(at(u"out"), pattern(20000));
+      g_swapped_output = at(u"out");
+      g_swap_target = at(u"in");
+      g_swap_as_hard_link = c.hard_link;
+      g_swap_failed.clear();
+      platform::set_open_hook(&swap_output_for_input);
+      const int32_t result = run(v, u"key", at(u"in"), at(u"out"));
+      platform::set_open_hook(nullptr);
+      if (g_swap_failed) {
+        std::printf("skipped, no such link here: %s\n", c.name);
+        continue;
+      }
+      EXPECT_EQ(result, 0) << v.name << ", " << c.name;
+      EXPECT_TRUE(read_file(at(u"in")) == input) << v.name << ", " << c.name;
+      EXPECT_EQ(fake().count("quorin_decoder_decode"), 0u) << v.name << ", " << c.name;
+      EXPECT_TRUE(fs::exists(fs::symlink_status(at(u"out")))) << v.name << ", " << c.name;
+    }
+  }
+}
+
+// An output that is no plain file is refused before anything is written to it, and at once:
+// a FIFO would block the pass until a reader comes, or end the host with SIGPIPE.
+TEST_F(DecodeFiles, AnOutputThatIsNoPlainFileIsRefusedAtOnce) {
+  const struct {
+    const char* name;
+    const char* path;  // none: a FIFO in the test's folder
+    bool reader;       // a reader has the FIFO open
+  } cases[] = {
+#if defined(_WIN32)
+    {"a device that takes any data", "NUL", false},
+#else
+    {"a FIFO with a reader", nullptr, true},
+    {"a FIFO without a reader", nullptr, false},
+    {"a device that takes any data", "/dev/null", false},
+#endif
+  };
+  write_file(at(u"in"), pattern(10000));
+  for (const auto& c : cases) {
+    fake().reset();
+    const fs::path out = c.path != nullptr ? fs::path(c.path) : at(u"fifo");
+#if !defined(_WIN32)
+    if (c.path == nullptr) {
+      fs::remove(out);
+      ASSERT_EQ(mkfifo(out.c_str(), 0600), 0) << c.name;
+    }
+    const int reader = c.reader ? open(out.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+#endif
+    const int before = open_descriptors();
+    EXPECT_EQ(run(kVariants[0], u"key", at(u"in"), out), 0) << c.name;
+    EXPECT_EQ(open_descriptors(), before) << c.name;
+    EXPECT_EQ(fake().count("quorin_decoder_decode"), 0u) << c.name;
+#if !defined(_WIN32)
+    if (reader >= 0) {
+      char byte = 0;
+      EXPECT_LE(read(reader, &byte, 1), 0) << c.name << ": data reached the FIFO";
+      close(reader);
+    }
+    EXPECT_TRUE(fs::exists(out) && !fs::is_regular_file(out)) << c.name;
+#endif
+  }
+}
+
+// A completed pass means the output path names the file written when the pass ends: its
+// folder removed, or the file removed or replaced while the pass ran, gives 0, and a file
+// that replaced the output is left as it is.
+TEST_F(DecodeFiles, AnOutputGoneOrReplacedBeforeThePassEndsGivesZero) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "an open file can be neither removed nor replaced";
+#else
+  enum class Change { kFolderRemoved, kFileRemoved, kFileReplaced };
+  const struct {
+    const char* name;
+    Change change;
+  } cases[] = {
+      {"its folder removed", Change::kFolderRemoved},
+      {"the file removed", Change::kFileRemoved},
+      {"the file replaced by another", Change::kFileReplaced},
+  };
+  const Bytes input = pattern(10000);
+  const Bytes other = pattern(77);
+  write_file(at(u"in"), input);
+  for (const Variant& v : kVariants) {
+    for (const auto& c : cases) {
+      fake().reset();
+      fs::create_directories(at(u"sub"));
+      const fs::path out = at(u"sub") / "out";
+      fake().set_decode_transform([&](std::span<uint8_t>, uint64_t offset) {
+        if (offset != 4096 && offset != 4800) return;  // the second chunk of either variant
+        if (c.change == Change::kFolderRemoved) fs::remove_all(at(u"sub"));
+        if (c.change == Change::kFileRemoved) fs::remove(out);
+        if (c.change == Change::kFileReplaced) {
+          write_file(at(u"other"), other);
+          fs::rename(at(u"other"), out);
+        }
+      });
+      EXPECT_EQ(run(v, u"key", at(u"in"), out), 0) << v.name << ", " << c.name;
+      EXPECT_TRUE(read_file(at(u"in")) == input) << v.name << ", " << c.name;
+      if (c.change == Change::kFileReplaced) {
+        EXPECT_TRUE(read_file(out) == other) << v.name << ", " << c.name;
+      } else {
+        EXPECT_FALSE(fs::exists(out)) << v.name << ", " << c.name;
+      }
+      fs::remove_all(at(u"sub"));
+    }
   }
 #endif
 }

@@ -12,15 +12,19 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #include <winsock2.h>
 
 #include <cstdlib>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <new>
 
 #include "corvane/platform/ansi_code_page.h"
 #include "corvane/platform/locale_text.h"
@@ -49,6 +53,11 @@ std::atomic<int> g_startups{0};
 std::atomic<uint64_t> g_startup_fault{0};
 std::atomic<DebugSink> g_debug_sink{nullptr};
 std::atomic<uint32_t> g_ansi_override{0};
+std::atomic<OpenHook> g_open_hook{nullptr};
+
+void before_open(const char16_t* path) {
+  if (OpenHook hook = g_open_hook.load(std::memory_order_acquire)) hook(path);
+}
 
 #if defined(_WIN32)
 
@@ -102,22 +111,30 @@ uint32_t resolve_code_page(uint32_t code_page) {
 #if defined(_WIN32)
 
 std::optional<FileIdentity> handle_identity(HANDLE handle) {
+  const DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) return std::nullopt;
+  if (type != FILE_TYPE_DISK) return FileIdentity{0, 0, false};  // a pipe or a device
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
-  const bool regular = GetFileType(handle) == FILE_TYPE_DISK &&
-                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  const bool regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   return FileIdentity{info.dwVolumeSerialNumber,
                       uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow, regular};
 }
 
 #else
 
-// A path as the C library takes it: UTF-8, up to and including its terminator.
-std::string utf8_path(const char16_t* path) {
-  const int needed = wide_char_to_multi_byte(kCodePageUtf8, 0, path, -1, nullptr, 0);
-  std::string narrow(static_cast<size_t>(needed), '\0');
-  wide_char_to_multi_byte(kCodePageUtf8, 0, path, -1, narrow.data(), needed);
-  return narrow;
+// A path as the C library takes it: UTF-8, up to and including its terminator. Empty, with
+// errno ENOMEM, when there is no memory for it (no path converts to the empty text).
+std::string utf8_path(const char16_t* path) noexcept {
+  try {
+    const int needed = wide_char_to_multi_byte(kCodePageUtf8, 0, path, -1, nullptr, 0);
+    std::string narrow(static_cast<size_t>(needed), '\0');
+    wide_char_to_multi_byte(kCodePageUtf8, 0, path, -1, narrow.data(), needed);
+    return narrow;
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return std::string();
+  }
 }
 
 FileIdentity stat_identity(const struct stat& status) {
@@ -138,6 +155,35 @@ bool valid_mode(const char16_t* mode) {
   }
   return true;
 }
+
+// A null or empty path names no file.
+bool valid_path(const char16_t* path) {
+  if (path != nullptr && path[0] != 0) return true;
+  errno = EINVAL;
+  return false;
+}
+
+#if defined(_WIN32)
+
+// The C runtime's errno for what CreateFileW reports, for the failures a path can meet.
+int errno_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_PIPE_BUSY:
+      return EACCES;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
+#endif
 
 }  // namespace
 
@@ -274,20 +320,82 @@ int wcstombs_s(size_t* converted, char* dst, size_t dst_size, const char16_t* sr
 #endif
 }
 
-FILE* wfopen(const char16_t* path, const char16_t* mode) {
-  if (path == nullptr || path[0] == 0 || !valid_mode(mode)) {
+FILE* wfopen(const char16_t* path, const char16_t* mode) noexcept {
+  if (!valid_path(path) || !valid_mode(mode)) {
     errno = EINVAL;
     return nullptr;
   }
+  before_open(path);
 #if defined(_WIN32)
   return _wfopen(reinterpret_cast<const wchar_t*>(path), reinterpret_cast<const wchar_t*>(mode));
 #else
-  const std::string narrow_mode(mode, mode + std::char_traits<char16_t>::length(mode));
-  return std::fopen(utf8_path(path).c_str(), narrow_mode.c_str());
+  const std::string narrow = utf8_path(path);
+  if (narrow.empty()) return nullptr;
+  char narrow_mode[8] = {};  // a valid mode has at most four characters
+  for (size_t i = 0; mode[i] != 0; ++i) narrow_mode[i] = static_cast<char>(mode[i]);
+  return std::fopen(narrow.c_str(), narrow_mode);
 #endif
 }
 
-std::optional<FileIdentity> file_identity(const char16_t* path) {
+FILE* open_for_writing(const char16_t* path) noexcept {
+  if (!valid_path(path)) return nullptr;
+  before_open(path);
+#if defined(_WIN32)
+  // The sharing that _wfopen gives; OPEN_ALWAYS creates the file or opens it as it is.
+  const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(path), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = errno_of(GetLastError());
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd == -1) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) _close(fd);
+  return file;
+#else
+  const std::string narrow = utf8_path(path);
+  if (narrow.empty()) return nullptr;
+  // O_NONBLOCK only for the open itself, so that a FIFO without a reader fails at once.
+  const int fd = ::open(narrow.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
+  if (fd < 0) return nullptr;
+  const int flags = ::fcntl(fd, F_GETFL);
+  FILE* file =
+      flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+#endif
+}
+
+// A file that is empty already is left alone: on some file systems (ext4) cutting a file to
+// length 0 makes its close wait for the data written after, which a new file need not do.
+bool empty_file(FILE* file) noexcept {
+  if (file == nullptr) return false;
+#if defined(_WIN32)
+  const intptr_t handle = _get_osfhandle(_fileno(file));
+  if (handle == -1 || handle == -2) return false;
+  const auto h = reinterpret_cast<HANDLE>(handle);
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(h, &size) && size.QuadPart == 0) return true;
+  return SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+#else
+  struct stat status {};
+  if (::fstat(fileno(file), &status) == 0 && status.st_size == 0) return true;
+  return ::ftruncate(fileno(file), 0) == 0;
+#endif
+}
+
+void set_open_hook(OpenHook hook) { g_open_hook.store(hook, std::memory_order_release); }
+
+std::optional<FileIdentity> file_identity(const char16_t* path) noexcept {
   if (path == nullptr || path[0] == 0) return std::nullopt;
 #if defined(_WIN32)
   // No access asked for, and every kind of sharing allowed: this reads only the file's
@@ -300,13 +408,14 @@ std::optional<FileIdentity> file_identity(const char16_t* path) {
   CloseHandle(handle);
   return identity;
 #else
+  const std::string narrow = utf8_path(path);
   struct stat status {};
-  if (::stat(utf8_path(path).c_str(), &status) != 0) return std::nullopt;
+  if (narrow.empty() || ::stat(narrow.c_str(), &status) != 0) return std::nullopt;
   return stat_identity(status);
 #endif
 }
 
-std::optional<FileIdentity> file_identity(FILE* file) {
+std::optional<FileIdentity> file_identity(FILE* file) noexcept {
   if (file == nullptr) return std::nullopt;
 #if defined(_WIN32)
   const intptr_t handle = _get_osfhandle(_fileno(file));
@@ -319,15 +428,13 @@ std::optional<FileIdentity> file_identity(FILE* file) {
 #endif
 }
 
-int wremove(const char16_t* path) {
-  if (path == nullptr || path[0] == 0) {
-    errno = EINVAL;
-    return -1;
-  }
+int wremove(const char16_t* path) noexcept {
+  if (!valid_path(path)) return -1;
 #if defined(_WIN32)
   return _wremove(reinterpret_cast<const wchar_t*>(path));
 #else
-  return std::remove(utf8_path(path).c_str());
+  const std::string narrow = utf8_path(path);
+  return narrow.empty() ? -1 : std::remove(narrow.c_str());
 #endif
 }
 

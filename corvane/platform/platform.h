@@ -85,13 +85,32 @@ int wcstombs_s(size_t* converted, char* dst, size_t dst_size, const char16_t* sr
 
 // _wfopen. A null or empty path or mode, or a mode other than r, w or a followed by any of
 // "+bt", fails with EINVAL without opening anything (the Microsoft runtime would stop the
-// process for some of those). Without Windows the path is handed to fopen in UTF-8.
-FILE* wfopen(const char16_t* path, const char16_t* mode);
+// process for some of those). Without Windows the path is handed to fopen in UTF-8. Fails
+// with ENOMEM rather than throwing when the path cannot be converted for want of memory, as
+// do the other functions here that take a path.
+FILE* wfopen(const char16_t* path, const char16_t* mode) noexcept;
+
+// Opens `path` for writing in binary, as _wfopen's "wb" does, but keeps what the file holds:
+// it is created when missing and left as it is otherwise, so that the caller can look at the
+// file it opened (file_identity) before it empties it (empty_file). Never waits: a FIFO with
+// no reader fails (ENXIO) where _wfopen would block until one comes. Null, errno set, when
+// it fails; a null or empty path fails with EINVAL.
+FILE* open_for_writing(const char16_t* path) noexcept;
+
+// Cuts the file of a stream that has not been read or written yet to length 0. False when the
+// file cannot be cut (it is then as it was).
+bool empty_file(FILE* file) noexcept;
+
+// Tests: called with the path each time a file is about to be opened by path, so that a test
+// can change what the path names at the last moment, as another process could. Null: none.
+using OpenHook = void (*)(const char16_t* path);
+void set_open_hook(OpenHook hook);
 
 // Which file a name or an open stream leads to: the device and the file's number on it
 // (st_dev and st_ino; on Windows the volume serial number and the file index). Every name of
 // one file gives the same identity: relative or absolute, with "." or "..", through symbolic
-// or hard links, and on Windows in another case.
+// or hard links, and on Windows in another case. On Windows a pipe or a character device has
+// no number: it is told by `regular` false alone, with device and index 0.
 struct FileIdentity {
   uint64_t device;
   uint64_t index;
@@ -100,13 +119,13 @@ struct FileIdentity {
 };
 // The file `path` names, links followed, found without opening it for reading or writing;
 // nullopt when there is none (or it cannot be reached). The path as wfopen takes it.
-std::optional<FileIdentity> file_identity(const char16_t* path);
+std::optional<FileIdentity> file_identity(const char16_t* path) noexcept;
 // The file behind an open stream; nullopt when it cannot be told.
-std::optional<FileIdentity> file_identity(FILE* file);
+std::optional<FileIdentity> file_identity(FILE* file) noexcept;
 
 // _wremove: 0 when the file is removed, -1 (errno set) otherwise. A null or empty path
 // fails with EINVAL. Without Windows the path is handed to remove in UTF-8.
-int wremove(const char16_t* path);
+int wremove(const char16_t* path) noexcept;
 
 // Tests: whether this Windows build runs under Wine, whose conversions differ from Windows'
 // in a few cases the tests name. Always false without Windows.

@@ -21,6 +21,14 @@
 #include <string_view>
 #include <vector>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "corvane/testing/ctype_locale.h"
 #include "corvane/testing/hex.h"
 
@@ -426,8 +434,7 @@ TEST(WcstombsS, OtherLocalesGoThroughTheCLibrary) {
       {"ascii, count", u"abcd", 16, 2, 0, "ab"},
       {"ascii, truncate", u"abcd", 3, kWcsTruncate, kWcsTruncated, "ab"},
       {"ascii, buffer", u"abcd", 3, 3, ERANGE, ""},
-      {"ascii then a character without room", u"ab\u4E2D", 4, kWcsTruncate, kWcsTruncated,
-       "ab"},
+      {"ascii then a character without room", u"ab\u4E2D", 4, kWcsTruncate, kWcsTruncated, "ab"},
   };
   for (const Case& c : cases) {
     std::u16string text(c.text);
@@ -570,6 +577,76 @@ TEST(Wfopen, RefusesWhatTheRuntimeWouldStopTheProcessFor) {
     EXPECT_EQ(wfopen(c.path, c.mode), nullptr) << c.name;
     EXPECT_EQ(errno, EINVAL) << c.name;
   }
+}
+
+// Opening for writing keeps what a file holds until it is emptied, creates a missing one,
+// and refuses at once what it cannot open without waiting.
+TEST(OpenForWriting, KeepsTheFileUntilItIsEmptied) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / u"corvane_open_for_writing_\u00E9";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::u16string existing = (dir / u"\u4E2D-old").u16string();
+  FILE* make = wfopen(existing.c_str(), u"wb");
+  ASSERT_NE(make, nullptr);
+  std::fputs("old content", make);
+  std::fclose(make);
+
+  FILE* out = open_for_writing(existing.c_str());
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(fs::file_size(dir / u"\u4E2D-old"), 11u);
+  EXPECT_EQ(file_identity(out), file_identity(existing.c_str()));
+  EXPECT_TRUE(empty_file(out));
+  EXPECT_EQ(fs::file_size(dir / u"\u4E2D-old"), 0u);
+  std::fputs("new", out);
+  EXPECT_EQ(std::fclose(out), 0);
+  EXPECT_EQ(fs::file_size(dir / u"\u4E2D-old"), 3u);
+
+  const std::u16string missing = (dir / u"new").u16string();
+  out = open_for_writing(missing.c_str());
+  ASSERT_NE(out, nullptr);
+  std::fclose(out);
+  EXPECT_TRUE(fs::is_regular_file(dir / u"new"));
+
+  const struct {
+    const char* name;
+    std::u16string path;
+    int error;
+  } refused[] = {
+    {"empty path", u"", EINVAL},
+    {"in a missing folder", (dir / u"missing" / u"out").u16string(), ENOENT},
+#if !defined(_WIN32)
+    {"a FIFO without a reader", (dir / u"fifo").u16string(), ENXIO},
+#endif
+  };
+#if !defined(_WIN32)
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+#endif
+  for (const auto& c : refused) {
+    errno = 0;
+    EXPECT_EQ(open_for_writing(c.path.c_str()), nullptr) << c.name;
+    EXPECT_EQ(errno, c.error) << c.name;
+  }
+  EXPECT_EQ(open_for_writing(nullptr), nullptr);
+  EXPECT_FALSE(empty_file(nullptr));
+  fs::remove_all(dir);
+}
+
+// A pipe has no number on a disk, but it is told apart from a plain file.
+TEST(FileIdentity, TellsAPipeAsNoPlainFile) {
+  int ends[2] = {-1, -1};
+#if defined(_WIN32)
+  ASSERT_EQ(_pipe(ends, 4096, _O_BINARY), 0);
+#else
+  ASSERT_EQ(pipe(ends), 0);
+#endif
+  FILE* read_end = fdopen(ends[0], "rb");
+  ASSERT_NE(read_end, nullptr);
+  const std::optional<FileIdentity> identity = file_identity(read_end);
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_FALSE(identity->regular);
+  std::fclose(read_end);
+  close(ends[1]);
 }
 
 TEST(FileIdentity, TellsOneFileFromAnotherByAnyNameAndStream) {
