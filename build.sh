@@ -23,7 +23,7 @@
 #   demo-windows  the same session built for Windows, run under Wine on quorinSDK.dll
 #   bench         build the release benchmark suite, run it, print the table of every figure
 #                 beside its peer and target, write build/bench/results.json and the plots
-#   docs          build the reference of the session layer (Doxygen, docs/Doxyfile) into
+#   docs          build the reference of the public headers (Doxygen, docs/Doxyfile) into
 #                 build/docs/html; a warning, such as an undocumented public name, fails it
 #   c-abi-baseline  record the C interface's ABI (corvane/c/abi/MAJOR.MINOR.abi) after a change
 #                 of corvane/c/corvane.h, refusing one that the version does not own up to
