@@ -1,6 +1,7 @@
 // Native records to trace JSON and back. Texts that are not valid UTF-8 keep their bytes as
 // hex, so a trace round-trips every byte the vendor interface carried, known secrets and the
-// bytes beyond a cut apart.
+// bytes beyond a cut apart. Values are read back only by append_json, in the same process, so
+// they are laid out in the machine's own byte order.
 #include "trace/records.h"
 
 #include <charconv>
@@ -12,20 +13,108 @@ namespace corvane::trace {
 
 namespace sdk = corvane::sdk;
 
-std::string& JsonObject::key(std::string_view name) {
-  if (!first_) out_ += ',';
+namespace {
+
+// A Values run is a sequence of items, each a tag and its bytes.
+enum Item : char {
+  kJson = 1,  // u32 size, then that much JSON text
+  kInt,       // an int64
+  kUint,      // a uint64
+  kText,      // u8 TextForm, u64 the whole length, u32 size, then the bytes kept
+};
+enum TextForm : char {
+  kRaw = 0,    // the text itself, to be redacted when written
+  kFinal = 1,  // already redacted
+  kCut = 2,    // already redacted and cut: its first kTextLimit bytes
+};
+
+template <class T>
+void put(std::string& to, T value) {
+  to.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <class T>
+T take(std::string_view from, std::size_t& at) {
+  T value;
+  std::memcpy(&value, from.data() + at, sizeof value);
+  at += sizeof value;
+  return value;
+}
+
+}  // namespace
+
+void Values::json(const char* text, std::size_t size) {
+  if (open_json_ == std::string::npos) {
+    data_ += kJson;
+    open_json_ = data_.size();
+    put(data_, std::uint32_t{0});
+  }
+  std::uint32_t run;
+  std::memcpy(&run, data_.data() + open_json_, sizeof run);
+  run += static_cast<std::uint32_t>(size);
+  std::memcpy(data_.data() + open_json_, &run, sizeof run);
+  data_.append(text, size);
+}
+
+Values& Values::operator+=(std::string_view json_text) {
+  json(json_text.data(), json_text.size());
+  return *this;
+}
+
+Values& Values::operator+=(char json_text) {
+  json(&json_text, 1);
+  return *this;
+}
+
+void Values::integer(std::int64_t value) {
+  open_json_ = std::string::npos;
+  data_ += kInt;
+  put(data_, value);
+}
+
+void Values::unsigned_integer(std::uint64_t value) {
+  open_json_ = std::string::npos;
+  data_ += kUint;
+  put(data_, value);
+}
+
+// A text within the limit is kept whole and redacted when written, as the redaction may make it
+// longer or shorter. One beyond it is redacted now, if a secret is known, so that a secret
+// across the cut does not leave half of itself in the bytes kept.
+void Values::bytes(std::string_view text) {
+  open_json_ = std::string::npos;
+  TextForm form = kRaw;
+  std::string scratch;
+  std::string_view kept = text;
+  if (text.size() > kTextLimit) {
+    if (const Secret* known = known_secrets()) kept = redact(text, scratch, known);
+    form = kept.size() > kTextLimit ? kCut : kFinal;
+    if (form == kCut) kept = kept.substr(0, kTextLimit);
+  }
+  data_ += kText;
+  data_ += form;
+  put(data_, static_cast<std::uint64_t>(text.size()));
+  put(data_, static_cast<std::uint32_t>(kept.size()));
+  data_.append(kept);
+}
+
+void Values::clear() {
+  data_.clear();
+  open_json_ = std::string::npos;
+}
+
+Values& JsonObject::key(std::string_view name) {
+  out_ += first_ ? "\"" : ",\"";
   first_ = false;
-  append_json_string(out_, name);
-  out_ += ':';
+  out_ += name;
+  out_ += "\":";
   return out_;
 }
 
-void JsonObject::integer(std::string_view name, std::int64_t value) {
-  append_integer(key(name), value);
-}
+void JsonObject::integer(std::string_view name, std::int64_t value) { key(name).integer(value); }
 
 void JsonObject::unsigned_integer(std::string_view name, std::uint64_t value) {
-  append_unsigned(key(name), value);
+  key(name).unsigned_integer(value);
 }
 
 void JsonObject::boolean(std::string_view name, bool value) {
@@ -70,18 +159,17 @@ void append_hex(std::string& out, std::string_view bytes) {
   *to = '"';
 }
 
-}  // namespace
-
 // Secrets go first, so that one across the cut is not left half in the trace. A cut text is
-// always hex: the cut may fall inside a UTF-8 sequence.
-void append_bytes(std::string& out, std::string_view bytes) {
+// always hex: the cut may fall inside a UTF-8 sequence. `whole` is the length the text had.
+void append_text_json(std::string& out, std::string_view kept, TextForm form, std::uint64_t whole,
+                      const Secret* known) {
   std::string scratch;
-  const std::string_view text = redact(bytes, scratch);
-  if (text.size() > kTextLimit) {
+  const std::string_view text = form == kRaw ? redact(kept, scratch, known) : kept;
+  if (form == kCut || text.size() > kTextLimit) {
     out += "{\"bytes\":";
     append_hex(out, text.substr(0, kTextLimit));
     out += ",\"cut\":";
-    append_unsigned(out, bytes.size());
+    append_unsigned(out, whole);
     out += '}';
   } else if (is_utf8(text)) {
     append_json_string(out, text);
@@ -92,18 +180,51 @@ void append_bytes(std::string& out, std::string_view bytes) {
   }
 }
 
-void append_text(std::string& out, const char* value) {
-  if (value == nullptr) {
-    out += "null";
-  } else {
-    append_bytes(out, value);
+}  // namespace
+
+void append_json(std::string& out, std::string_view values, const Secret* known) {
+  for (std::size_t at = 0; at < values.size();) {
+    switch (values[at++]) {
+      case kJson: {
+        const auto size = take<std::uint32_t>(values, at);
+        out.append(values.substr(at, size));
+        at += size;
+        break;
+      }
+      case kInt:
+        append_integer(out, take<std::int64_t>(values, at));
+        break;
+      case kUint:
+        append_unsigned(out, take<std::uint64_t>(values, at));
+        break;
+      case kText: {
+        const auto form = take<TextForm>(values, at);
+        const auto whole = take<std::uint64_t>(values, at);
+        const auto size = take<std::uint32_t>(values, at);
+        append_text_json(out, values.substr(at, size), form, whole, known);
+        at += size;
+        break;
+      }
+      default:
+        return;  // not a run Values made: nothing more of it is trusted
+    }
   }
 }
 
-void append_field(std::string& out, const char* field, std::size_t size) {
+void append_text(Values& out, const char* value) {
+  if (value == nullptr) {
+    out += "null";
+  } else {
+    out.bytes(value);
+  }
+}
+
+void append_bytes(Values& out, std::string_view bytes) { out.bytes(bytes); }
+
+void append_field(Values& out, const char* field, std::size_t size) {
   const void* zero = std::memchr(field, 0, size);
   const std::size_t n = zero != nullptr ? static_cast<const char*>(zero) - field : size;
-  append_bytes(out, std::string_view(field, n));
+  out.bytes(std::string_view(field, n));
 }
 
 template <std::size_t N>
@@ -111,7 +232,7 @@ void field(JsonObject& o, std::string_view name, const char (&value)[N]) {
   append_field(o.key(name), value, N);
 }
 
-void append_device_info(std::string& out, const sdk::_device_info* info) {
+void append_device_info(Values& out, const sdk::_device_info* info) {
   if (info == nullptr) {
     out += "null";
     return;
@@ -132,7 +253,7 @@ void append_device_info(std::string& out, const sdk::_device_info* info) {
   o.text("appid", info->appid);
 }
 
-void append_notify(std::string& out, const sdk::_device_notify* notify) {
+void append_notify(Values& out, const sdk::_device_notify* notify) {
   if (notify == nullptr) {
     out += "null";
     return;
@@ -149,7 +270,7 @@ void append_notify(std::string& out, const sdk::_device_notify* notify) {
   o.boolean("reserved_64", notify->reserved_64 != nullptr);
 }
 
-void append_init_path(std::string& out, const sdk::_device_init_path* path) {
+void append_init_path(Values& out, const sdk::_device_init_path* path) {
   if (path == nullptr) {
     out += "null";
     return;
@@ -159,7 +280,7 @@ void append_init_path(std::string& out, const sdk::_device_init_path* path) {
   o.unsigned_integer("size_limit", path->size_limit);
 }
 
-void append_service(std::string& out, const sdk::_quorin_callback* callback) {
+void append_service(Values& out, const sdk::_quorin_callback* callback) {
   if (callback == nullptr) {
     out += "null";
     return;
@@ -169,7 +290,7 @@ void append_service(std::string& out, const sdk::_quorin_callback* callback) {
   o.boolean("on_net_delay_callback", callback->on_net_delay_callback != nullptr);
 }
 
-void append_service_notify(std::string& out, const sdk::_quorin_notify* notify) {
+void append_service_notify(Values& out, const sdk::_quorin_notify* notify) {
   if (notify == nullptr) {
     out += "null";
     return;
@@ -179,7 +300,7 @@ void append_service_notify(std::string& out, const sdk::_quorin_notify* notify) 
   o.boolean("reserved_8", notify->reserved_8 != nullptr);
 }
 
-void append_skill(std::string& out, const sdk::_quorin_param_skill& skill) {
+void append_skill(Values& out, const sdk::_quorin_param_skill& skill) {
   JsonObject o(out);
   o.text("name", skill.name);
   o.text("id", skill.id);
@@ -204,7 +325,7 @@ void append_context_fields(JsonObject& o, const sdk::_quorin_param_context& cont
 
 }  // namespace
 
-void append_context(std::string& out, const sdk::_quorin_param_context* context) {
+void append_context(Values& out, const sdk::_quorin_param_context* context) {
   if (context == nullptr) {
     out += "null";
     return;
@@ -214,7 +335,7 @@ void append_context(std::string& out, const sdk::_quorin_param_context* context)
   append_skill(o.key("skill_info"), context->skill_info);
 }
 
-void append_state(std::string& out, const sdk::_quorin_param_state* state) {
+void append_state(Values& out, const sdk::_quorin_param_state* state) {
   if (state == nullptr) {
     out += "null";
     return;
@@ -237,7 +358,7 @@ void append_state(std::string& out, const sdk::_quorin_param_state* state) {
 
 namespace {
 
-void append_resource(std::string& out, const sdk::_quorin_param_resource& r) {
+void append_resource(Values& out, const sdk::_quorin_param_resource& r) {
   JsonObject o(out);
   o.integer("format", r.format);
   o.text("id", r.id);
@@ -247,8 +368,7 @@ void append_resource(std::string& out, const sdk::_quorin_param_resource& r) {
   o.text("extend_buffer", r.extend_buffer);
 }
 
-void append_groups(std::string& out, const sdk::_quorin_param_res_group* groups,
-                   std::uint32_t count) {
+void append_groups(Values& out, const sdk::_quorin_param_res_group* groups, std::uint32_t count) {
   if (groups == nullptr) {
     out += "null";
     return;
@@ -258,7 +378,7 @@ void append_groups(std::string& out, const sdk::_quorin_param_res_group* groups,
     if (g > 0) out += ',';
     JsonObject o(out);
     o.unsigned_integer("resources_size", groups[g].resources_size);
-    std::string& list = o.key("resources");
+    Values& list = o.key("resources");
     if (groups[g].resources == nullptr) {
       list += "null";
       continue;
@@ -275,7 +395,7 @@ void append_groups(std::string& out, const sdk::_quorin_param_res_group* groups,
 
 }  // namespace
 
-void append_response(std::string& out, const sdk::_quorin_param_response* response) {
+void append_response(Values& out, const sdk::_quorin_param_response* response) {
   if (response == nullptr) {
     out += "null";
     return;
@@ -309,7 +429,7 @@ void append_response(std::string& out, const sdk::_quorin_param_response* respon
   o.unsigned_integer("has_more_playlist_up", r.has_more_playlist_up);
 }
 
-void append_binder(std::string& out, const sdk::_device_binder_info& binder) {
+void append_binder(Values& out, const sdk::_device_binder_info& binder) {
   JsonObject o(out);
   field(o, "user_name", binder.user_name);
   field(o, "nick_name", binder.nick_name);
@@ -318,7 +438,7 @@ void append_binder(std::string& out, const sdk::_device_binder_info& binder) {
   o.integer("type", binder.type);
 }
 
-void append_binders(std::string& out, const sdk::_device_binder_info* binders, std::int32_t count) {
+void append_binders(Values& out, const sdk::_device_binder_info* binders, std::int32_t count) {
   if (binders == nullptr) {
     out += "null";
     return;
@@ -331,7 +451,7 @@ void append_binders(std::string& out, const sdk::_device_binder_info* binders, s
   out += ']';
 }
 
-void append_profile(std::string& out, const sdk::_device_profile* profile) {
+void append_profile(Values& out, const sdk::_device_profile* profile) {
   if (profile == nullptr) {
     out += "null";
     return;
@@ -343,7 +463,7 @@ void append_profile(std::string& out, const sdk::_device_profile* profile) {
   field(o, "head_url", profile->head_url);
 }
 
-void append_text_list(std::string& out, const char* const* items, std::int32_t count) {
+void append_text_list(Values& out, const char* const* items, std::int32_t count) {
   if (items == nullptr) {
     out += "null";
     return;

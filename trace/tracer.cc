@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 
 #include "trace/records.h"
+#include "trace/secrets.h"
 
 namespace corvane::trace {
 
@@ -46,11 +48,24 @@ std::size_t setting(const char* name, std::size_t fallback) {
   return whole && n <= SIZE_MAX ? static_cast<std::size_t>(n) : fallback;
 }
 
-std::string header_record() {
-  std::string header = "{\"v\":1,\"type\":\"header\",\"format\":\"corvane-trace\",\"library\":";
+Values header_record() {
+  Values header;
+  header += R"({"v":1,"type":"header","format":"corvane-trace","library":)";
   append_text(header, std::getenv("QUORIN_TRACE_LIBRARY"));
   header += '}';
   return header;
+}
+
+// A record as the writer holds it: the mark of the secrets to redact, then the values.
+void write_record(Writer& writer, const Values& values) {
+  const Secret* known = known_secrets();
+  writer.push(std::string_view(reinterpret_cast<const char*>(&known), sizeof known), values.data());
+}
+
+void format_record(std::string_view record, std::string& out) {
+  const Secret* known;
+  std::memcpy(&known, record.data(), sizeof known);
+  append_json(out, record.substr(sizeof known), known);
 }
 
 std::atomic<std::uint32_t> g_threads{0};
@@ -71,8 +86,9 @@ Tracer* Tracer::get() {
     state->writer = std::make_unique<Writer>(
         [file](std::string_view text) { return file->write(text); },
         Writer::Capacity{setting("QUORIN_TRACE_BUFFER", kDefaultLines),
-                         setting("QUORIN_TRACE_BUFFER_BYTES", kDefaultBytes)});
-    state->writer->push(header_record());
+                         setting("QUORIN_TRACE_BUFFER_BYTES", kDefaultBytes)},
+        &format_record);
+    write_record(*state->writer, header_record());
     auto* made = new Tracer(std::move(state));
     g_made = made;
     return made;
@@ -82,7 +98,7 @@ Tracer* Tracer::get() {
 
 std::uint64_t Tracer::next_seq() { return ++state_->seq; }
 
-void Tracer::write(std::string line) { state_->writer->push(std::move(line)); }
+void Tracer::write(const Values& values) { write_record(*state_->writer, values); }
 
 void Tracer::flush() {
   const bool all = state_->writer->flush();

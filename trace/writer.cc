@@ -1,10 +1,17 @@
-// The writer's thread wakes every few milliseconds (or at once for a flush or the end), swaps
-// the buffer for an empty one under the lock and writes the lines with the lock released, so a
-// slow disk never holds up a push. Pushes do not notify: a wake-up per line would cost the
+// The writer's thread wakes every few milliseconds (or at once for a flush or the end), takes
+// what each thread's buffer holds, turns it into lines and writes them with no lock held that
+// a pushing thread could wait for. Pushes do not notify: a wake-up per record would cost the
 // pushing thread a system call. Lines go to the sink in chunks of bounded size, so writing
-// needs little memory beside the buffer and a flush sees the sink's progress.
+// needs little memory beside the buffers and a flush sees the sink's progress.
+//
+// A thread's buffer is a list of blocks: its thread appends a record (its size, then its
+// bytes) to the last block and publishes it by a release store of the block's used size; a
+// full block gets a successor, published by a release store of its `next`, after its last
+// size. The writer reads up to the used size it loads, moves on once a block has a successor
+// and it has read all of it, and keeps one drained block for the thread to use again.
 #include "trace/writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -16,14 +23,73 @@ namespace {
 
 constexpr auto kInterval = std::chrono::milliseconds(5);
 constexpr std::size_t kChunkBytes = 256 * 1024;
+constexpr std::size_t kBlockBytes = 64 * 1024;
+// A thread draws this share of the bound at a time, so that it seldom takes the pool's lock
+// and the shares that idle threads hold leave the others most of the bound.
+constexpr std::size_t kBatches = 256;
+
+std::atomic<std::uint64_t> g_writers{0};
+
+struct Block {
+  explicit Block(std::size_t bytes) : size(bytes), data(new char[bytes]) {}
+  std::atomic<Block*> next{nullptr};
+  std::atomic<std::size_t> used{0};
+  const std::size_t size;
+  const std::unique_ptr<char[]> data;
+};
+
+// The thread's buffer for the writer it last pushed to; it ends when the thread does.
+struct ThreadLocal {
+  std::uint64_t writer = 0;
+  std::shared_ptr<ThreadBuffer> buffer;
+  ~ThreadLocal();
+};
+
+thread_local ThreadLocal t_local;
 
 }  // namespace
 
-// Lines on their way to the sink, with the count of lost lines its "dropped" records note.
+struct ThreadBuffer {
+  ThreadBuffer() : tail(new Block(kBlockBytes)), head(tail) {}
+  ~ThreadBuffer() {
+    for (Block* b = head; b != nullptr;) delete std::exchange(b, b->next.load());
+    delete spare.load();
+  }
+
+  // Its thread's own.
+  alignas(64) Block* tail;
+  std::size_t tail_used = 0;
+  std::uint64_t accepted_here = 0;
+  std::uint64_t dropped_here = 0;
+  bool dropping = false;
+  std::size_t credit_lines = 0;
+  std::size_t credit_bytes = 0;
+  // Written by its thread, read by the writer and by flushes.
+  alignas(64) std::atomic<std::uint64_t> accepted{0};
+  std::atomic<std::uint64_t> dropped{0};
+  std::atomic<bool> ended{false};
+  // Written by the writer, read by its thread: the drops the writer has taken note of, and a
+  // drained block to use again.
+  alignas(64) std::atomic<std::uint64_t> noted{0};
+  std::atomic<Block*> spare{nullptr};
+  // The writer's own.
+  alignas(64) Block* head;
+  std::size_t read = 0;
+  std::uint64_t noted_here = 0;
+};
+
+ThreadLocal::~ThreadLocal() {
+  if (buffer) buffer->ended.store(true, std::memory_order_release);
+}
+
+// Lines on their way to the sink, with what they account for: the records, the bytes of the
+// bound they hold, the lost records its "dropped" records note and the dropped ones.
 struct Writer::Chunk {
   std::string text;
   std::uint64_t lines = 0;
+  std::size_t bytes = 0;
   std::uint64_t noted = 0;
+  std::uint64_t drops = 0;
 
   void note(std::uint64_t count) {
     text += dropped_record(count);
@@ -31,8 +97,15 @@ struct Writer::Chunk {
   }
 };
 
-Writer::Writer(Sink sink, Capacity capacity)
-    : sink_(std::move(sink)), capacity_(capacity), thread_([this] { run(); }) {}
+Writer::Writer(Sink sink, Capacity capacity, Format format)
+    : sink_(std::move(sink)),
+      format_(std::move(format)),
+      id_(++g_writers),
+      free_lines_(capacity.lines),
+      free_bytes_(capacity.bytes),
+      batch_lines_(std::max<std::size_t>(1, capacity.lines / kBatches)),
+      batch_bytes_(capacity.bytes / kBatches),
+      thread_([this] { run(); }) {}
 
 Writer::~Writer() {
   {
@@ -43,32 +116,90 @@ Writer::~Writer() {
   thread_.join();
 }
 
-bool Writer::push(std::string line) {
-  const std::size_t size = line.size() + 1;
-  std::lock_guard<std::mutex> hold(mutex_);
-  ++pushed_;
-  // After a drop, later lines are dropped too until the writer takes the buffer, so that the
-  // "dropped" record written after the buffer's lines stands where the lines are missing.
-  if (unreported_drops_ > 0 || pending_.size() >= capacity_.lines ||
-      size > capacity_.bytes - held_bytes_) {
-    ++dropped_;
-    ++unreported_drops_;
-    ++done_;
-    return false;
+ThreadBuffer& Writer::local() {
+  if (t_local.writer == id_) return *t_local.buffer;
+  auto buffer = std::make_shared<ThreadBuffer>();
+  {
+    std::lock_guard<std::mutex> hold(buffers_mutex_);
+    buffers_.push_back(buffer);
   }
-  held_bytes_ += size;
-  pending_.push_back(std::move(line));
+  // The buffer for another writer ends here: that writer writes it out and frees it.
+  if (t_local.buffer) t_local.buffer->ended.store(true, std::memory_order_release);
+  t_local.writer = id_;
+  t_local.buffer = std::move(buffer);
+  return *t_local.buffer;
+}
+
+// A record of `bytes` fits when the thread's share holds it, or the pool gives what is missing.
+bool Writer::draw(ThreadBuffer& b, std::size_t bytes) {
+  if (b.credit_lines == 0 || b.credit_bytes < bytes) {
+    std::lock_guard<std::mutex> hold(pool_mutex_);
+    const std::size_t lines = b.credit_lines == 0 ? 1 : 0;
+    const std::size_t more = b.credit_bytes < bytes ? bytes - b.credit_bytes : 0;
+    if (free_lines_ < lines || free_bytes_ < more) return false;
+    const std::size_t take_lines = std::min(free_lines_, std::max(lines, batch_lines_));
+    const std::size_t take_bytes = std::min(free_bytes_, std::max(more, batch_bytes_));
+    free_lines_ -= take_lines;
+    free_bytes_ -= take_bytes;
+    b.credit_lines += take_lines;
+    b.credit_bytes += take_bytes;
+  }
+  --b.credit_lines;
+  b.credit_bytes -= bytes;
   return true;
 }
 
+bool Writer::push(std::string_view record, std::string_view more) {
+  ThreadBuffer& b = local();
+  const std::size_t size = record.size() + more.size();
+  // After a drop, later records are dropped too until the writer has taken the buffer, so that
+  // the "dropped" record written after the buffer's records stands where they are missing.
+  if (b.dropping && b.noted.load(std::memory_order_acquire) >= b.dropped_here) {
+    b.dropping = false;
+  }
+  if (b.dropping || size + 1 < size || !draw(b, size + 1)) {
+    b.dropping = true;
+    b.dropped.store(++b.dropped_here, std::memory_order_release);
+    return false;
+  }
+  const std::size_t need = sizeof size + size;
+  if (b.tail->size - b.tail_used < need) {
+    Block* next = b.spare.exchange(nullptr, std::memory_order_acquire);
+    if (next != nullptr && next->size < need) delete std::exchange(next, nullptr);
+    if (next == nullptr) next = new Block(std::max(kBlockBytes, need));
+    b.tail->next.store(next, std::memory_order_release);
+    b.tail = next;
+    b.tail_used = 0;
+  }
+  char* to = b.tail->data.get() + b.tail_used;
+  std::memcpy(to, &size, sizeof size);
+  std::memcpy(to + sizeof size, record.data(), record.size());
+  if (!more.empty()) std::memcpy(to + sizeof size + record.size(), more.data(), more.size());
+  b.tail_used += need;
+  b.tail->used.store(b.tail_used, std::memory_order_release);
+  b.accepted.store(++b.accepted_here, std::memory_order_release);
+  return true;
+}
+
+Writer::Totals Writer::totals() const {
+  std::lock_guard<std::mutex> hold(buffers_mutex_);
+  Totals t = retired_;
+  for (const auto& b : buffers_) {
+    t.accepted += b->accepted.load(std::memory_order_acquire);
+    t.dropped += b->dropped.load(std::memory_order_acquire);
+  }
+  return t;
+}
+
 bool Writer::flush(std::chrono::milliseconds patience) {
+  // The records, and the "dropped" records for those dropped so far.
+  const Totals target = totals();
   std::unique_lock<std::mutex> hold(mutex_);
-  // The lines, and the "dropped" records for those dropped so far.
-  const std::uint64_t target = pushed_;
-  const std::uint64_t target_drops = dropped_;
   flushing_ = true;
   wake_.notify_all();
-  const auto all = [&] { return (done_ >= target && noted_drops_ >= target_drops) || stop_; };
+  const auto all = [&] {
+    return (done_ >= target.accepted && noted_drops_ >= target.dropped) || stop_;
+  };
   for (std::uint64_t seen = progress_.load();;) {
     if (written_.wait_for(hold, patience, all)) return true;
     const std::uint64_t now = progress_.load();
@@ -77,16 +208,19 @@ bool Writer::flush(std::chrono::milliseconds patience) {
   }
 }
 
-std::uint64_t Writer::dropped() const {
-  std::lock_guard<std::mutex> hold(mutex_);
-  return dropped_;
-}
+std::uint64_t Writer::dropped() const { return totals().dropped; }
 
 std::uint64_t Writer::lost() const { return lost_.load(); }
 
 std::uint64_t Writer::waiting() const {
+  const std::uint64_t accepted = totals().accepted;
   std::lock_guard<std::mutex> hold(mutex_);
-  return pushed_ - done_;
+  return accepted - done_;
+}
+
+std::size_t Writer::buffers() const {
+  std::lock_guard<std::mutex> hold(buffers_mutex_);
+  return buffers_.size();
 }
 
 std::string Writer::dropped_record(std::uint64_t count) {
@@ -97,46 +231,97 @@ std::string Writer::dropped_record(std::uint64_t count) {
 }
 
 void Writer::run() {
-  std::vector<std::string> lines;
-  std::unique_lock<std::mutex> hold(mutex_);
+  std::vector<std::shared_ptr<ThreadBuffer>> buffers;
+  std::vector<std::shared_ptr<ThreadBuffer>> ended;
   for (;;) {
-    wake_.wait_for(hold, kInterval, [&] { return stop_ || flushing_; });
-    flushing_ = false;
-    const bool stopping = stop_;
-    lines.swap(pending_);
-    const std::uint64_t drops = unreported_drops_;
-    unreported_drops_ = 0;
-    hold.unlock();
-    write(lines, drops);
-    std::size_t bytes = 0;
-    for (const std::string& line : lines) bytes += line.size() + 1;
-    // Freed before the lock is taken again, so that no push waits while thousands of lines go.
-    const std::size_t written = lines.size();
-    lines.clear();
-    hold.lock();
-    done_ += written;
-    noted_drops_ += drops;
-    held_bytes_ -= bytes;
-    written_.notify_all();
-    if (stopping && pending_.empty() && unreported_drops_ == 0) return;
+    bool stopping;
+    {
+      std::unique_lock<std::mutex> hold(mutex_);
+      wake_.wait_for(hold, kInterval, [&] { return stop_ || flushing_; });
+      flushing_ = false;
+      stopping = stop_;
+    }
+    {
+      std::lock_guard<std::mutex> hold(buffers_mutex_);
+      buffers = buffers_;
+    }
+    Chunk chunk;
+    for (const auto& b : buffers) {
+      // Ended before it is drained: nothing is pushed to it after what this drain takes.
+      if (b->ended.load(std::memory_order_acquire)) ended.push_back(b);
+      drain(*b, chunk);
+    }
+    send(chunk);
+    if (!ended.empty()) {
+      std::lock_guard<std::mutex> hold(buffers_mutex_);
+      for (const auto& b : ended) {
+        buffers_.erase(std::find(buffers_.begin(), buffers_.end(), b));
+        retired_.accepted += b->accepted_here;
+        retired_.dropped += b->dropped_here;
+        std::lock_guard<std::mutex> pool(pool_mutex_);
+        free_lines_ += b->credit_lines;
+        free_bytes_ += b->credit_bytes;
+      }
+      ended.clear();
+    }
+    buffers.clear();
+    if (stopping) return;
   }
 }
 
-// The buffer's drops came after its lines, and lines lost earlier before them.
-void Writer::write(const std::vector<std::string>& lines, std::uint64_t drops) {
-  Chunk chunk;
-  for (const std::string& line : lines) {
-    if (chunk.text.empty() && unnoted_losses_ > 0) chunk.note(std::exchange(unnoted_losses_, 0));
-    chunk.text += line;
-    chunk.text += '\n';
-    ++chunk.lines;
-    if (chunk.text.size() >= kChunkBytes) send(chunk);
+// The buffer's records, then a "dropped" record for the records it dropped after them.
+void Writer::drain(ThreadBuffer& b, Chunk& chunk) {
+  drain_records(b, chunk);
+  const std::uint64_t dropped = b.dropped.load(std::memory_order_acquire);
+  if (dropped == b.noted_here) return;
+  // The records pushed before those drops, which the first pass may have missed.
+  drain_records(b, chunk);
+  if (chunk.text.empty() && unnoted_losses_ > 0) chunk.note(std::exchange(unnoted_losses_, 0));
+  chunk.note(dropped - b.noted_here);
+  chunk.drops += dropped - b.noted_here;
+  b.noted_here = dropped;
+  b.noted.store(dropped, std::memory_order_release);
+}
+
+// Lines lost earlier are noted before the first line of a chunk.
+void Writer::drain_records(ThreadBuffer& b, Chunk& chunk) {
+  for (;;) {
+    Block* block = b.head;
+    const std::size_t used = block->used.load(std::memory_order_acquire);
+    while (b.read < used) {
+      std::size_t size;
+      std::memcpy(&size, block->data.get() + b.read, sizeof size);
+      const std::string_view record(block->data.get() + b.read + sizeof size, size);
+      if (chunk.text.empty() && unnoted_losses_ > 0) {
+        chunk.note(std::exchange(unnoted_losses_, 0));
+      }
+      if (format_) {
+        format_(record, chunk.text);
+      } else {
+        chunk.text += record;
+      }
+      chunk.text += '\n';
+      ++chunk.lines;
+      chunk.bytes += size + 1;
+      b.read += sizeof size + size;
+      if (chunk.text.size() >= kChunkBytes) send(chunk);
+    }
+    Block* next = block->next.load(std::memory_order_acquire);
+    // A block with a successor is complete; its last records may have come after `used`.
+    if (next == nullptr || b.read < block->used.load(std::memory_order_acquire)) {
+      if (next == nullptr) return;
+      continue;
+    }
+    b.head = next;
+    b.read = 0;
+    block->next.store(nullptr, std::memory_order_relaxed);
+    block->used.store(0, std::memory_order_relaxed);
+    if (block->size == kBlockBytes) {
+      delete b.spare.exchange(block, std::memory_order_acq_rel);
+    } else {
+      delete block;
+    }
   }
-  if (drops > 0) {
-    if (chunk.text.empty() && unnoted_losses_ > 0) chunk.note(std::exchange(unnoted_losses_, 0));
-    chunk.note(drops);
-  }
-  send(chunk);
 }
 
 void Writer::send(Chunk& chunk) {
@@ -146,6 +331,17 @@ void Writer::send(Chunk& chunk) {
     unnoted_losses_ += chunk.lines + chunk.noted;
   }
   ++progress_;
+  {
+    std::lock_guard<std::mutex> hold(pool_mutex_);
+    free_lines_ += chunk.lines;
+    free_bytes_ += chunk.bytes;
+  }
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    done_ += chunk.lines;
+    noted_drops_ += chunk.drops;
+  }
+  written_.notify_all();
   chunk = Chunk();
 }
 
