@@ -61,14 +61,9 @@ void Crossing::enter(Part part) {
 }
 
 Values& Crossing::member(Part part, std::string_view name) {
-  if (part_ != part) {
-    enter(part);
-    *values_ += '"';
-  } else {
-    *values_ += R"(,")";
-  }
-  *values_ += name;
-  *values_ += R"(":)";
+  const bool first = part_ != part;
+  if (first) enter(part);
+  values_->key(name, first);
   return *values_;
 }
 

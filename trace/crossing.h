@@ -27,7 +27,8 @@ class Crossing {
   Crossing(const Crossing&) = delete;
   Crossing& operator=(const Crossing&) = delete;
 
-  // Starts an argument; append its value to the returned values. Names are written as they are.
+  // Starts an argument; append its value to the returned values. Names are literals of this
+  // library's, kept by their address until the writer writes them (Values::key).
   Values& arg(std::string_view name);
   void int_arg(std::string_view name, std::int64_t value) noexcept;
   void uint_arg(std::string_view name, std::uint64_t value) noexcept;

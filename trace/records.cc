@@ -1,9 +1,9 @@
 // Native records to trace JSON and back. Texts that are not valid UTF-8 keep their bytes as
 // hex, so a trace round-trips every byte the vendor interface carried, known secrets and the
-// bytes beyond a cut apart. Values are read back only by append_json, in the same process, so
-// they are laid out in the machine's own byte order.
+// bytes beyond a cut apart.
 #include "trace/records.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -15,23 +15,8 @@ namespace sdk = corvane::sdk;
 
 namespace {
 
-// A Values run is a sequence of items, each a tag and its bytes.
-enum Item : char {
-  kJson = 1,  // u32 size, then that much JSON text
-  kInt,       // an int64
-  kUint,      // a uint64
-  kText,      // u8 TextForm, u64 the whole length, u32 size, then the bytes kept
-};
-enum TextForm : char {
-  kRaw = 0,    // the text itself, to be redacted when written
-  kFinal = 1,  // already redacted
-  kCut = 2,    // already redacted and cut: its first kTextLimit bytes
-};
-
-template <class T>
-void put(std::string& to, T value) {
-  to.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
+using Item = Values::Item;
+using TextForm = Values::TextForm;
 
 template <class T>
 T take(std::string_view from, std::size_t& at) {
@@ -43,72 +28,26 @@ T take(std::string_view from, std::size_t& at) {
 
 }  // namespace
 
-void Values::json(const char* text, std::size_t size) {
-  if (open_json_ == std::string::npos) {
-    data_ += kJson;
-    open_json_ = data_.size();
-    put(data_, std::uint32_t{0});
-  }
-  std::uint32_t run;
-  std::memcpy(&run, data_.data() + open_json_, sizeof run);
-  run += static_cast<std::uint32_t>(size);
-  std::memcpy(data_.data() + open_json_, &run, sizeof run);
-  data_.append(text, size);
-}
-
-Values& Values::operator+=(std::string_view json_text) {
-  json(json_text.data(), json_text.size());
-  return *this;
-}
-
-Values& Values::operator+=(char json_text) {
-  json(&json_text, 1);
-  return *this;
-}
-
-void Values::integer(std::int64_t value) {
-  open_json_ = std::string::npos;
-  data_ += kInt;
-  put(data_, value);
-}
-
-void Values::unsigned_integer(std::uint64_t value) {
-  open_json_ = std::string::npos;
-  data_ += kUint;
-  put(data_, value);
+void Values::grow(std::size_t more) {
+  const std::size_t capacity = std::max(size_ + more, 2 * capacity_);
+  auto data = std::make_unique<char[]>(capacity);
+  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
 }
 
 // A text within the limit is kept whole and redacted when written, as the redaction may make it
 // longer or shorter. One beyond it is redacted now, if a secret is known, so that a secret
 // across the cut does not leave half of itself in the bytes kept.
-void Values::bytes(std::string_view text) {
-  open_json_ = std::string::npos;
-  TextForm form = kRaw;
+void Values::long_bytes(std::string_view bytes) {
   std::string scratch;
-  std::string_view kept = text;
-  if (text.size() > kTextLimit) {
-    if (const Secret* known = known_secrets()) kept = redact(text, scratch, known);
-    form = kept.size() > kTextLimit ? kCut : kFinal;
-    if (form == kCut) kept = kept.substr(0, kTextLimit);
+  std::string_view kept = bytes;
+  if (const Secret* known = known_secrets()) kept = redact(bytes, scratch, known);
+  if (kept.size() > kTextLimit) {
+    text(kCut, bytes.size(), kept.substr(0, kTextLimit));
+  } else {
+    text(kFinal, bytes.size(), kept);
   }
-  data_ += kText;
-  data_ += form;
-  put(data_, static_cast<std::uint64_t>(text.size()));
-  put(data_, static_cast<std::uint32_t>(kept.size()));
-  data_.append(kept);
-}
-
-void Values::clear() {
-  data_.clear();
-  open_json_ = std::string::npos;
-}
-
-Values& JsonObject::key(std::string_view name) {
-  out_ += first_ ? "\"" : ",\"";
-  first_ = false;
-  out_ += name;
-  out_ += "\":";
-  return out_;
 }
 
 void JsonObject::integer(std::string_view name, std::int64_t value) { key(name).integer(value); }
@@ -164,8 +103,8 @@ void append_hex(std::string& out, std::string_view bytes) {
 void append_text_json(std::string& out, std::string_view kept, TextForm form, std::uint64_t whole,
                       const Secret* known) {
   std::string scratch;
-  const std::string_view text = form == kRaw ? redact(kept, scratch, known) : kept;
-  if (form == kCut || text.size() > kTextLimit) {
+  const std::string_view text = form == Values::kRaw ? redact(kept, scratch, known) : kept;
+  if (form == Values::kCut || text.size() > kTextLimit) {
     out += "{\"bytes\":";
     append_hex(out, text.substr(0, kTextLimit));
     out += ",\"cut\":";
@@ -185,24 +124,32 @@ void append_text_json(std::string& out, std::string_view kept, TextForm form, st
 void append_json(std::string& out, std::string_view values, const Secret* known) {
   for (std::size_t at = 0; at < values.size();) {
     switch (values[at++]) {
-      case kJson: {
+      case Values::kJson: {
         const auto size = take<std::uint32_t>(values, at);
         out.append(values.substr(at, size));
         at += size;
         break;
       }
-      case kInt:
+      case Values::kInt:
         append_integer(out, take<std::int64_t>(values, at));
         break;
-      case kUint:
+      case Values::kUint:
         append_unsigned(out, take<std::uint64_t>(values, at));
         break;
-      case kText: {
+      case Values::kText: {
         const auto form = take<TextForm>(values, at);
         const auto whole = take<std::uint64_t>(values, at);
         const auto size = take<std::uint32_t>(values, at);
         append_text_json(out, values.substr(at, size), form, whole, known);
         at += size;
+        break;
+      }
+      case Values::kKey:
+      case Values::kNextKey: {
+        out += values[at - 1] == Values::kKey ? "\"" : ",\"";
+        const auto name = take<const char*>(values, at);
+        out.append(name, take<std::uint32_t>(values, at));
+        out += "\":";
         break;
       }
       default:

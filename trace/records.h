@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,26 +37,127 @@ inline constexpr std::size_t kTextLimit = 64 * 1024;
 // numbers and texts kept raw, so that the cost of formatting, validating and redacting them
 // falls on the writer's thread. Texts are copied whole up to kTextLimit; a longer one keeps its
 // first kTextLimit bytes and its length, redacted at once when a secret is known (a secret
-// across the cut must go before the cut is made). A flat run of bytes, copied as it is.
+// across the cut must go before the cut is made). A flat run of bytes, copied as it is; the
+// appends are inline, as a crossing makes dozens of them.
 class Values {
  public:
-  // JSON text as it stands: punctuation, member names, literals.
-  Values& operator+=(std::string_view json);
-  Values& operator+=(char json);
-  void integer(std::int64_t value);
-  void unsigned_integer(std::uint64_t value);
-  void bytes(std::string_view bytes);
+  // The items of the run, each a tag and its bytes (in the machine's own byte order: they are
+  // read back only by append_json, in the same process).
+  enum Item : char {
+    kJson = 1,  // u32 size, then that much JSON text
+    kInt,       // an int64
+    kUint,      // a uint64
+    kText,      // u8 TextForm, u64 the whole length, u32 size, then the bytes kept
+    kKey,       // a member's name, first in its object: its address, u32 size
+    kNextKey,   // a member's name after others
+  };
+  enum TextForm : char {
+    kRaw = 0,    // the text itself, to be redacted when written
+    kFinal = 1,  // already redacted
+    kCut = 2,    // already redacted and cut: its first kTextLimit bytes
+  };
 
-  std::string_view data() const { return data_; }
-  std::size_t size() const { return data_.size(); }
-  void clear();
-  void reserve(std::size_t bytes) { data_.reserve(bytes); }
+  Values() = default;
+  Values(Values&& other) noexcept { swap(other); }
+  Values& operator=(Values&& other) noexcept {
+    swap(other);
+    return *this;
+  }
+
+  // JSON text as it stands: punctuation, member names, literals.
+  Values& operator+=(std::string_view json) {
+    append_json_text(json.data(), json.size());
+    return *this;
+  }
+  Values& operator+=(char json) {
+    append_json_text(&json, 1);
+    return *this;
+  }
+  // A member's name, with the comma before it unless it is the first of its object. The name is
+  // kept by its address: one of this library's literals, which live as long as the process.
+  void key(std::string_view name, bool first) {
+    open_json_ = kNone;
+    const char* at = name.data();
+    const auto size = static_cast<std::uint32_t>(name.size());
+    room(1 + sizeof at + sizeof size);
+    data_[size_] = first ? kKey : kNextKey;
+    std::memcpy(data_.get() + size_ + 1, &at, sizeof at);
+    std::memcpy(data_.get() + size_ + 1 + sizeof at, &size, sizeof size);
+    size_ += 1 + sizeof at + sizeof size;
+  }
+  void integer(std::int64_t value) { item(kInt, value); }
+  void unsigned_integer(std::uint64_t value) { item(kUint, value); }
+  void bytes(std::string_view bytes) {
+    if (bytes.size() > kTextLimit) return long_bytes(bytes);
+    text(kRaw, bytes.size(), bytes);
+  }
+
+  std::string_view data() const { return std::string_view(data_.get(), size_); }
+  std::size_t size() const { return size_; }
+  void clear() {
+    size_ = 0;
+    open_json_ = kNone;
+  }
+  void reserve(std::size_t bytes) {
+    if (bytes > capacity_) grow(bytes - size_);
+  }
 
  private:
-  void json(const char* text, std::size_t size);
-  std::string data_;
-  // Where the length of the last run of JSON text is, while nothing has followed it.
-  std::size_t open_json_ = std::string::npos;
+  static constexpr std::size_t kNone = ~std::size_t{0};
+
+  void append_json_text(const char* text, std::size_t size) {
+    std::uint32_t run = 0;
+    if (open_json_ == kNone) {
+      room(1 + sizeof run + size);
+      data_[size_++] = kJson;
+      open_json_ = size_;
+      size_ += sizeof run;
+    } else {
+      room(size);
+      std::memcpy(&run, data_.get() + open_json_, sizeof run);
+    }
+    run += static_cast<std::uint32_t>(size);
+    std::memcpy(data_.get() + open_json_, &run, sizeof run);
+    std::memcpy(data_.get() + size_, text, size);
+    size_ += size;
+  }
+  template <class T>
+  void item(Item tag, T value) {
+    open_json_ = kNone;
+    room(1 + sizeof value);
+    data_[size_] = tag;
+    std::memcpy(data_.get() + size_ + 1, &value, sizeof value);
+    size_ += 1 + sizeof value;
+  }
+  void text(TextForm form, std::uint64_t whole, std::string_view kept) {
+    open_json_ = kNone;
+    const auto size = static_cast<std::uint32_t>(kept.size());
+    room(2 + sizeof whole + sizeof size + kept.size());
+    char* to = data_.get() + size_;
+    to[0] = kText;
+    to[1] = form;
+    std::memcpy(to + 2, &whole, sizeof whole);
+    std::memcpy(to + 2 + sizeof whole, &size, sizeof size);
+    std::memcpy(to + 2 + sizeof whole + sizeof size, kept.data(), kept.size());
+    size_ += 2 + sizeof whole + sizeof size + kept.size();
+  }
+  void room(std::size_t more) {
+    if (capacity_ - size_ < more) grow(more);
+  }
+  void grow(std::size_t more);
+  void long_bytes(std::string_view bytes);
+  void swap(Values& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(open_json_, other.open_json_);
+  }
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  // Where the size of the last run of JSON text is, while nothing has followed it.
+  std::size_t open_json_ = kNone;
 };
 
 // Appends `values` as JSON, redacting every text with the secrets of `known`.
@@ -68,9 +171,13 @@ class JsonObject {
   JsonObject(const JsonObject&) = delete;
   JsonObject& operator=(const JsonObject&) = delete;
 
-  // Starts a member; the caller appends its value. `name` is written as it is: a member name
-  // of this file's, which needs no escaping.
-  Values& key(std::string_view name);
+  // Starts a member; the caller appends its value. `name` is written as it is: a literal of
+  // this library's, which needs no escaping (see Values::key).
+  Values& key(std::string_view name) {
+    out_.key(name, first_);
+    first_ = false;
+    return out_;
+  }
   void integer(std::string_view name, std::int64_t value);
   void unsigned_integer(std::string_view name, std::uint64_t value);
   void boolean(std::string_view name, bool value);

@@ -23,8 +23,10 @@ namespace corvane::trace {
 struct Tracer::State {
   std::unique_ptr<FileSink> file;
   std::unique_ptr<Writer> writer;
-  std::atomic<std::uint64_t> seq{0};
-  std::mutex handles_mutex;
+  // Every crossing takes a number, from any thread: on a line of its own, so that taking one
+  // does not evict what the crossings only read (the writer, the clock's start).
+  alignas(64) std::atomic<std::uint64_t> seq{0};
+  alignas(64) std::mutex handles_mutex;
   std::map<const void*, std::uint32_t> handles;
   std::uint32_t next_handle = 0;
   std::mutex report_mutex;
@@ -99,6 +101,8 @@ Tracer* Tracer::get() {
 std::uint64_t Tracer::next_seq() { return ++state_->seq; }
 
 void Tracer::write(const Values& values) { write_record(*state_->writer, values); }
+
+std::uint64_t Tracer::dropped() const { return state_->writer->dropped(); }
 
 void Tracer::flush() {
   const bool all = state_->writer->flush();

@@ -29,6 +29,8 @@ class Tracer {
   // Waits until everything recorded so far is in the file, or until the file has taken nothing
   // for Writer::kPatience, and says on stderr what could not be written.
   void flush();
+  // Records dropped so far because the writer's bound was reached.
+  std::uint64_t dropped() const;
 
   // 1, 2, ... in the order threads first cross.
   static std::uint32_t thread_number();

@@ -27,6 +27,7 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
 // A thread draws this share of the bound at a time, so that it seldom takes the pool's lock
 // and the shares that idle threads hold leave the others most of the bound.
 constexpr std::size_t kBatches = 256;
+constexpr std::size_t kSpares = 16;
 
 std::atomic<std::uint64_t> g_writers{0};
 
@@ -53,7 +54,7 @@ struct ThreadBuffer {
   ThreadBuffer() : tail(new Block(kBlockBytes)), head(tail) {}
   ~ThreadBuffer() {
     for (Block* b = head; b != nullptr;) delete std::exchange(b, b->next.load());
-    delete spare.load();
+    for (auto& spare : spares) delete spare.load();
   }
 
   // Its thread's own.
@@ -68,10 +69,11 @@ struct ThreadBuffer {
   alignas(64) std::atomic<std::uint64_t> accepted{0};
   std::atomic<std::uint64_t> dropped{0};
   std::atomic<bool> ended{false};
-  // Written by the writer, read by its thread: the drops the writer has taken note of, and a
-  // drained block to use again.
+  // Written by the writer, read by its thread: the drops the writer has taken note of, and
+  // drained blocks to use again (a thread that outruns the writer for a while would otherwise
+  // allocate, and fault in, a block every few hundred records).
   alignas(64) std::atomic<std::uint64_t> noted{0};
-  std::atomic<Block*> spare{nullptr};
+  std::atomic<Block*> spares[kSpares] = {};
   // The writer's own.
   alignas(64) Block* head;
   std::size_t read = 0;
@@ -164,8 +166,12 @@ bool Writer::push(std::string_view record, std::string_view more) {
   }
   const std::size_t need = sizeof size + size;
   if (b.tail->size - b.tail_used < need) {
-    Block* next = b.spare.exchange(nullptr, std::memory_order_acquire);
-    if (next != nullptr && next->size < need) delete std::exchange(next, nullptr);
+    Block* next = nullptr;
+    if (need <= kBlockBytes) {
+      for (auto& spare : b.spares) {
+        if ((next = spare.exchange(nullptr, std::memory_order_acquire)) != nullptr) break;
+      }
+    }
     if (next == nullptr) next = new Block(std::max(kBlockBytes, need));
     b.tail->next.store(next, std::memory_order_release);
     b.tail = next;
@@ -283,6 +289,21 @@ void Writer::drain(ThreadBuffer& b, Chunk& chunk) {
   b.noted.store(dropped, std::memory_order_release);
 }
 
+namespace {
+
+// A drained block of the usual size goes where its thread finds it, if there is room.
+void keep_spare(ThreadBuffer& b, Block* block) {
+  if (block->size == kBlockBytes) {
+    for (auto& spare : b.spares) {
+      Block* empty = nullptr;
+      if (spare.compare_exchange_strong(empty, block, std::memory_order_release)) return;
+    }
+  }
+  delete block;
+}
+
+}  // namespace
+
 // Lines lost earlier are noted before the first line of a chunk.
 void Writer::drain_records(ThreadBuffer& b, Chunk& chunk) {
   for (;;) {
@@ -316,11 +337,7 @@ void Writer::drain_records(ThreadBuffer& b, Chunk& chunk) {
     b.read = 0;
     block->next.store(nullptr, std::memory_order_relaxed);
     block->used.store(0, std::memory_order_relaxed);
-    if (block->size == kBlockBytes) {
-      delete b.spare.exchange(block, std::memory_order_acq_rel);
-    } else {
-      delete block;
-    }
+    keep_spare(b, block);
   }
 }
 

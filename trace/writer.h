@@ -94,8 +94,9 @@ class Writer {
   Sink sink_;
   Format format_;
   const std::uint64_t id_;
-  // The pool of the bound, and the batch a thread draws from it.
-  std::mutex pool_mutex_;
+  // The pool of the bound, and the batch a thread draws from it; apart from what every push
+  // reads above, as the writer changes it with every chunk.
+  alignas(64) std::mutex pool_mutex_;
   std::size_t free_lines_;
   std::size_t free_bytes_;
   const std::size_t batch_lines_;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -160,6 +162,76 @@ TEST(Writer, AFlushGivesUpOnASinkThatTakesNothing) {
   sink.release();
   EXPECT_TRUE(writer.flush());
   EXPECT_EQ(sink.written, "one\ntwo\n");
+}
+
+// Records of several threads, some longer than a block of a thread's buffer: all are written,
+// each thread's in its order, and a thread's buffer is freed once it has ended and its records
+// are written.
+TEST(Writer, EachThreadsRecordsAreWrittenInOrderAndItsBufferFreedAfterItEnds) {
+  std::mutex mutex;
+  std::string written;
+  Writer writer(
+      [&](std::string_view text) {
+        std::lock_guard<std::mutex> hold(mutex);
+        written += text;
+        return true;
+      },
+      {1 << 20, std::size_t{1} << 30});
+  constexpr int kThreads = 4;
+  constexpr int kRecords = 20000;
+  const std::string long_record(100 * 1024, 'x');
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kRecords; ++i) {
+        const std::string record = std::to_string(t) + " " + std::to_string(i);
+        EXPECT_TRUE(writer.push(record, i % 5000 == 0 ? long_record : std::string_view()));
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  ASSERT_TRUE(writer.flush());
+  EXPECT_EQ(writer.waiting(), 0u);
+  int next[kThreads] = {};
+  std::lock_guard<std::mutex> hold(mutex);
+  for (std::size_t at = 0, end; (end = written.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = written.substr(at, end - at);
+    const int t = line[0] - '0';
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line.substr(0, 40);
+    const int i = next[t]++;
+    const std::string expected = std::to_string(t) + " " + std::to_string(i);
+    ASSERT_EQ(line, i % 5000 == 0 ? expected + long_record : expected) << "thread " << t;
+  }
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kRecords) << "thread " << t;
+  // The writer frees an ended thread's buffer on its next round.
+  for (int i = 0; i < 200 && writer.buffers() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(writer.buffers(), 0u);
+}
+
+// The bound holds for all threads together, and each thread's drops are noted.
+TEST(Writer, TheBoundIsSharedByAllThreads) {
+  StalledSink sink;
+  constexpr std::size_t kLines = 64;
+  Writer writer(sink.sink(), {kLines, 1 << 20});
+  constexpr int kThreads = 4;
+  constexpr int kRecords = 100;
+  std::atomic<int> accepted{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRecords; ++i) accepted += writer.push("record") ? 1 : 0;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_LE(accepted.load(), static_cast<int>(kLines));
+  EXPECT_EQ(writer.dropped(), static_cast<std::uint64_t>(kThreads * kRecords - accepted));
+  sink.release();
+  ASSERT_TRUE(writer.flush());
+  const Counted c = count_lines(sink.written);
+  EXPECT_EQ(c.lines, static_cast<std::size_t>(accepted.load())) << sink.written;
+  EXPECT_EQ(c.reported, writer.dropped()) << sink.written;
 }
 
 // What a FileSink said on its report stream.
