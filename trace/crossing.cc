@@ -27,6 +27,7 @@ Crossing::Crossing(Type type, std::string_view name) noexcept : on_(enabled()) {
 }
 
 Crossing::~Crossing() {
+  if (open_) Tracer::get()->writer().closed(depth_);
   if (values_ != nullptr) --t_levels.depth;
 }
 
@@ -36,16 +37,24 @@ void Crossing::begin(Type type, std::string_view name) {
     levels.values.push_back(std::make_unique<Values>());
     levels.values.back()->reserve(1024);
   }
+  depth_ = static_cast<std::uint32_t>(levels.depth);
   values_ = levels.values[levels.depth++].get();
   values_->clear();
+  if (depth_ >= Writer::kDepths) {
+    on_ = false;
+    return;
+  }
   Tracer* tracer = Tracer::get();
+  tracer->writer().opening(depth_);
+  open_ = true;
   start_ = std::chrono::steady_clock::now();
+  tracer->writer().opened(Writer::Start{start_ns(), depth_});
   Values& v = *values_;
   v += type == Type::kCall ? R"({"v":1,"type":"call","name":")"
                            : R"({"v":1,"type":"callback","name":")";
   v += name;
   v += R"(","seq":)";
-  v.unsigned_integer(tracer->next_seq());
+  v.seq();
   v += R"(,"thread":)";
   v.unsigned_integer(Tracer::thread_number());
   v += R"(,"ts_ns":)";
@@ -124,7 +133,11 @@ void Crossing::end() {
                        std::chrono::steady_clock::now() - start_)
                        .count());
   *values_ += '}';
-  tracer->write(*values_);
+  tracer->write(*values_, Writer::Start{start_ns(), depth_});
+}
+
+std::int64_t Crossing::start_ns() const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(start_.time_since_epoch()).count();
 }
 
 }  // namespace corvane::trace

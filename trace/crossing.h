@@ -4,9 +4,10 @@
 // they were going in, then the result and out-values, and hands the record to the trace's
 // writer when it ends. What it collects are the raw values (trace/records.h), copied into
 // storage its thread keeps for it and uses again, so a crossing allocates nothing once its
-// thread has made a few; the writer's thread turns them into JSON. Used on the thread of the
-// crossing only, and nested when a host's callback calls into the vendor library; none of its
-// members throws.
+// thread has made a few; the writer's thread turns them into JSON and gives the sequence number,
+// in the order the crossings began. Used on the thread of the crossing only, and nested when a
+// host's callback calls into the vendor library (up to Writer::kDepths deep; a crossing deeper
+// than that is not recorded); none of its members throws.
 #pragma once
 
 #include <chrono>
@@ -70,9 +71,12 @@ class Crossing {
   void end();
   void enter(Part part);
   Values& member(Part part, std::string_view name);
+  std::int64_t start_ns() const;
 
   bool on_;
+  bool open_ = false;  // shown to the writer as open (Writer::opening)
   Part part_ = Part::kHead;
+  std::uint32_t depth_ = 0;
   std::chrono::steady_clock::time_point start_;
   Values* values_ = nullptr;
 };

@@ -121,7 +121,8 @@ void append_text_json(std::string& out, std::string_view kept, TextForm form, st
 
 }  // namespace
 
-void append_json(std::string& out, std::string_view values, const Secret* known) {
+void append_json(std::string& out, std::string_view values, const Secret* known,
+                 std::uint64_t seq) {
   for (std::size_t at = 0; at < values.size();) {
     switch (values[at++]) {
       case Values::kJson: {
@@ -144,6 +145,9 @@ void append_json(std::string& out, std::string_view values, const Secret* known)
         at += size;
         break;
       }
+      case Values::kSeq:
+        append_unsigned(out, seq);
+        break;
       case Values::kKey:
       case Values::kNextKey: {
         out += values[at - 1] == Values::kKey ? "\"" : ",\"";

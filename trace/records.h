@@ -50,6 +50,7 @@ class Values {
     kText,      // u8 TextForm, u64 the whole length, u32 size, then the bytes kept
     kKey,       // a member's name, first in its object: its address, u32 size
     kNextKey,   // a member's name after others
+    kSeq,       // the record's sequence number, given when it is written
   };
   enum TextForm : char {
     kRaw = 0,    // the text itself, to be redacted when written
@@ -84,6 +85,11 @@ class Values {
     std::memcpy(data_.get() + size_ + 1, &at, sizeof at);
     std::memcpy(data_.get() + size_ + 1 + sizeof at, &size, sizeof size);
     size_ += 1 + sizeof at + sizeof size;
+  }
+  void seq() {
+    open_json_ = kNone;
+    room(1);
+    data_[size_++] = kSeq;
   }
   void integer(std::int64_t value) { item(kInt, value); }
   void unsigned_integer(std::uint64_t value) { item(kUint, value); }
@@ -160,8 +166,10 @@ class Values {
   std::size_t open_json_ = kNone;
 };
 
-// Appends `values` as JSON, redacting every text with the secrets of `known`.
-void append_json(std::string& out, std::string_view values, const Secret* known);
+// Appends `values` as JSON, redacting every text with the secrets of `known`, with `seq` as its
+// sequence number.
+void append_json(std::string& out, std::string_view values, const Secret* known,
+                 std::uint64_t seq = 0);
 
 // Appends `{` ... `}` with comma-separated members to a record's values.
 class JsonObject {

@@ -23,10 +23,7 @@ namespace corvane::trace {
 struct Tracer::State {
   std::unique_ptr<FileSink> file;
   std::unique_ptr<Writer> writer;
-  // Every crossing takes a number, from any thread: on a line of its own, so that taking one
-  // does not evict what the crossings only read (the writer, the clock's start).
-  alignas(64) std::atomic<std::uint64_t> seq{0};
-  alignas(64) std::mutex handles_mutex;
+  std::mutex handles_mutex;
   std::map<const void*, std::uint32_t> handles;
   std::uint32_t next_handle = 0;
   std::mutex report_mutex;
@@ -59,15 +56,14 @@ Values header_record() {
 }
 
 // A record as the writer holds it: the mark of the secrets to redact, then the values.
-void write_record(Writer& writer, const Values& values) {
-  const Secret* known = known_secrets();
-  writer.push(std::string_view(reinterpret_cast<const char*>(&known), sizeof known), values.data());
+std::string_view mark(const Secret* const& known) {
+  return std::string_view(reinterpret_cast<const char*>(&known), sizeof known);
 }
 
-void format_record(std::string_view record, std::string& out) {
+void format_record(std::string_view record, std::uint64_t seq, std::string& out) {
   const Secret* known;
   std::memcpy(&known, record.data(), sizeof known);
-  append_json(out, record.substr(sizeof known), known);
+  append_json(out, record.substr(sizeof known), known, seq);
 }
 
 std::atomic<std::uint32_t> g_threads{0};
@@ -90,7 +86,8 @@ Tracer* Tracer::get() {
         Writer::Capacity{setting("QUORIN_TRACE_BUFFER", kDefaultLines),
                          setting("QUORIN_TRACE_BUFFER_BYTES", kDefaultBytes)},
         &format_record);
-    write_record(*state->writer, header_record());
+    const Secret* known = known_secrets();
+    state->writer->push(mark(known), header_record().data());
     auto* made = new Tracer(std::move(state));
     g_made = made;
     return made;
@@ -98,9 +95,12 @@ Tracer* Tracer::get() {
   return tracer;
 }
 
-std::uint64_t Tracer::next_seq() { return ++state_->seq; }
+Writer& Tracer::writer() { return *state_->writer; }
 
-void Tracer::write(const Values& values) { write_record(*state_->writer, values); }
+void Tracer::write(const Values& values, Writer::Start start) {
+  const Secret* known = known_secrets();
+  state_->writer->push(mark(known), values.data(), start);
+}
 
 std::uint64_t Tracer::dropped() const { return state_->writer->dropped(); }
 

@@ -23,9 +23,10 @@ class Tracer {
   static Tracer* get();
 
   std::chrono::steady_clock::time_point start() const { return start_; }
-  std::uint64_t next_seq();
-  // Hands a record's values to the writer, to be written with the secrets known now redacted.
-  void write(const Values& values);
+  // The writer, which numbers the crossings it is told of (Writer::opening and the rest).
+  Writer& writer();
+  // Hands a crossing's values to the writer, to be written with the secrets known now redacted.
+  void write(const Values& values, Writer::Start start);
   // Waits until everything recorded so far is in the file, or until the file has taken nothing
   // for Writer::kPatience, and says on stderr what could not be written.
   void flush();

@@ -8,7 +8,16 @@
 // bytes) to the last block and publishes it by a release store of the block's used size; a
 // full block gets a successor, published by a release store of its `next`, after its last
 // size. The writer reads up to the used size it loads, moves on once a block has a successor
-// and it has read all of it, and keeps one drained block for the thread to use again.
+// and it has read all of it, and keeps drained blocks for the thread to use again.
+//
+// Sequence numbers are given by the writer, so that crossings share no counter: in the order of
+// their start times (a thread's own in its order), ties by thread. A thread shows the start of
+// each crossing it is in (one slot per level of nesting), marked as opening before it reads the
+// clock. Each round the writer reads the clock, then the slots, then the buffers: every crossing
+// that began before that moment has then either pushed its record or is seen open, unless a
+// slot is still opening, in which case the moment stays where it was. The records and open
+// crossings that began before the moment are numbered in order; the others wait for a later
+// round, and an open crossing keeps its number until its record comes.
 #include "trace/writer.h"
 
 #include <algorithm>
@@ -30,6 +39,25 @@ constexpr std::size_t kBatches = 256;
 constexpr std::size_t kSpares = 16;
 
 std::atomic<std::uint64_t> g_writers{0};
+std::atomic<std::uint64_t> g_buffers{0};
+
+// A slot of a crossing's start: none, or one about to read the clock.
+constexpr std::int64_t kClosed = INT64_MIN;
+constexpr std::int64_t kOpening = INT64_MIN + 1;
+
+// What precedes a record's bytes in a block.
+struct RecordHead {
+  std::size_t size;
+  std::int64_t ns;
+  std::uint32_t depth;
+  std::uint32_t numbered;
+};
+
+std::int64_t steady_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 struct Block {
   explicit Block(std::size_t bytes) : size(bytes), data(new char[bytes]) {}
@@ -51,7 +79,9 @@ thread_local ThreadLocal t_local;
 }  // namespace
 
 struct ThreadBuffer {
-  ThreadBuffer() : tail(new Block(kBlockBytes)), head(tail) {}
+  ThreadBuffer() : tail(new Block(kBlockBytes)), serial(++g_buffers), head(tail) {
+    for (auto& slot : open) slot.store(kClosed, std::memory_order_relaxed);
+  }
   ~ThreadBuffer() {
     for (Block* b = head; b != nullptr;) delete std::exchange(b, b->next.load());
     for (auto& spare : spares) delete spare.load();
@@ -65,6 +95,9 @@ struct ThreadBuffer {
   bool dropping = false;
   std::size_t credit_lines = 0;
   std::size_t credit_bytes = 0;
+  const std::uint64_t serial;  // orders threads whose crossings began at the same time
+  // The starts of the crossings its thread is in, by level of nesting.
+  alignas(64) std::atomic<std::int64_t> open[Writer::kDepths];
   // Written by its thread, read by the writer and by flushes.
   alignas(64) std::atomic<std::uint64_t> accepted{0};
   std::atomic<std::uint64_t> dropped{0};
@@ -74,10 +107,18 @@ struct ThreadBuffer {
   // allocate, and fault in, a block every few hundred records).
   alignas(64) std::atomic<std::uint64_t> noted{0};
   std::atomic<Block*> spares[kSpares] = {};
-  // The writer's own.
+  // The writer's own: where it reads, the drops it noted, the open crossings it numbered (by
+  // start and level) and the slots as it last read them.
+  struct Numbered {
+    std::int64_t ns;
+    std::uint32_t depth;
+    std::uint64_t seq;
+  };
   alignas(64) Block* head;
   std::size_t read = 0;
   std::uint64_t noted_here = 0;
+  std::vector<Numbered> numbered;
+  std::int64_t seen[Writer::kDepths] = {};
 };
 
 ThreadLocal::~ThreadLocal() {
@@ -86,6 +127,25 @@ ThreadLocal::~ThreadLocal() {
 
 // Lines on their way to the sink, with what they account for: the records, the bytes of the
 // bound they hold, the lost records its "dropped" records note and the dropped ones.
+// Records and open crossings waiting for their number, the records' bytes kept in `arena`.
+struct Writer::Numbered {
+  struct Waiting {
+    std::int64_t ns;
+    std::uint64_t serial;
+    std::uint32_t depth;
+    ThreadBuffer* open;  // an open crossing of this buffer, or null for a record
+    std::size_t at;
+    std::size_t size;
+  };
+  std::string arena;
+  std::string next_arena;
+  std::vector<Waiting> waiting;
+  std::int64_t now = 0;                 // this round's moment
+  std::int64_t before = INT64_MIN;      // every crossing that began before it is numbered
+  bool opening = false;                 // a slot was opening this round
+  std::uint64_t seq = 0;
+};
+
 struct Writer::Chunk {
   std::string text;
   std::uint64_t lines = 0;
@@ -107,6 +167,7 @@ Writer::Writer(Sink sink, Capacity capacity, Format format)
       free_bytes_(capacity.bytes),
       batch_lines_(std::max<std::size_t>(1, capacity.lines / kBatches)),
       batch_bytes_(capacity.bytes / kBatches),
+      numbered_(std::make_unique<Numbered>()),
       thread_([this] { run(); }) {}
 
 Writer::~Writer() {
@@ -152,7 +213,29 @@ bool Writer::draw(ThreadBuffer& b, std::size_t bytes) {
 }
 
 bool Writer::push(std::string_view record, std::string_view more) {
-  ThreadBuffer& b = local();
+  return append(local(), record, more, false, Start{0, 0});
+}
+
+bool Writer::push(std::string_view record, std::string_view more, Start start) {
+  return append(local(), record, more, true, start);
+}
+
+void Writer::opening(std::uint32_t depth) {
+  local().open[depth].store(kOpening, std::memory_order_relaxed);
+  // Seen before the clock is read: the writer's moment never passes a start it has not seen.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void Writer::opened(Start start) {
+  local().open[start.depth].store(start.ns, std::memory_order_release);
+}
+
+void Writer::closed(std::uint32_t depth) {
+  local().open[depth].store(kClosed, std::memory_order_release);
+}
+
+bool Writer::append(ThreadBuffer& b, std::string_view record, std::string_view more,
+                    bool numbered, Start start) {
   const std::size_t size = record.size() + more.size();
   // After a drop, later records are dropped too until the writer has taken the buffer, so that
   // the "dropped" record written after the buffer's records stands where they are missing.
@@ -164,7 +247,8 @@ bool Writer::push(std::string_view record, std::string_view more) {
     b.dropped.store(++b.dropped_here, std::memory_order_release);
     return false;
   }
-  const std::size_t need = sizeof size + size;
+  const RecordHead head{size, start.ns, start.depth, numbered ? 1u : 0u};
+  const std::size_t need = sizeof head + size;
   if (b.tail->size - b.tail_used < need) {
     Block* next = nullptr;
     if (need <= kBlockBytes) {
@@ -178,9 +262,9 @@ bool Writer::push(std::string_view record, std::string_view more) {
     b.tail_used = 0;
   }
   char* to = b.tail->data.get() + b.tail_used;
-  std::memcpy(to, &size, sizeof size);
-  std::memcpy(to + sizeof size, record.data(), record.size());
-  if (!more.empty()) std::memcpy(to + sizeof size + record.size(), more.data(), more.size());
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + sizeof head, record.data(), record.size());
+  if (!more.empty()) std::memcpy(to + sizeof head + record.size(), more.data(), more.size());
   b.tail_used += need;
   b.tail->used.store(b.tail_used, std::memory_order_release);
   b.accepted.store(++b.accepted_here, std::memory_order_release);
@@ -239,6 +323,7 @@ std::string Writer::dropped_record(std::uint64_t count) {
 void Writer::run() {
   std::vector<std::shared_ptr<ThreadBuffer>> buffers;
   std::vector<std::shared_ptr<ThreadBuffer>> ended;
+  Numbered& numbered = *numbered_;
   for (;;) {
     bool stopping;
     {
@@ -247,16 +332,34 @@ void Writer::run() {
       flushing_ = false;
       stopping = stop_;
     }
+    // The moment first, then the buffers: a thread that registers after this has read no
+    // clock before it.
+    numbered.now = steady_ns();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     {
       std::lock_guard<std::mutex> hold(buffers_mutex_);
       buffers = buffers_;
     }
+    numbered.opening = false;
     Chunk chunk;
     for (const auto& b : buffers) {
       // Ended before it is drained: nothing is pushed to it after what this drain takes.
       if (b->ended.load(std::memory_order_acquire)) ended.push_back(b);
+      for (std::uint32_t d = 0; d < kDepths; ++d) {
+        const std::int64_t ns = b->open[d].load(std::memory_order_acquire);
+        b->seen[d] = ns;
+        if (ns == kOpening) numbered.opening = true;
+        if (ns == kClosed || ns == kOpening) continue;
+        const bool known = std::any_of(b->numbered.begin(), b->numbered.end(), [&](const auto& n) {
+          return n.ns == ns && n.depth == d;
+        });
+        if (!known) numbered.waiting.push_back({ns, b->serial, d, b.get(), 0, 0});
+      }
       drain(*b, chunk);
+      // A crossing numbered while open whose slot moved on without its record was dropped.
+      std::erase_if(b->numbered, [&](const auto& n) { return b->seen[n.depth] != n.ns; });
     }
+    number(chunk, stopping);
     send(chunk);
     if (!ended.empty()) {
       std::lock_guard<std::mutex> hold(buffers_mutex_);
@@ -273,6 +376,51 @@ void Writer::run() {
     buffers.clear();
     if (stopping) return;
   }
+}
+
+// Numbers, in order, what began before the moment (everything, at the end), and keeps the
+// records that began after it for a later round.
+void Writer::number(Chunk& chunk, bool stopping) {
+  Numbered& n = *numbered_;
+  const std::int64_t before = stopping ? INT64_MAX : n.opening ? n.before : n.now;
+  n.before = std::max(n.before, before);
+  std::sort(n.waiting.begin(), n.waiting.end(), [](const auto& x, const auto& y) {
+    return x.ns != y.ns ? x.ns < y.ns : x.serial != y.serial ? x.serial < y.serial : x.depth < y.depth;
+  });
+  std::size_t kept = 0;
+  n.next_arena.clear();
+  for (const Numbered::Waiting& w : n.waiting) {
+    const std::string_view record(n.arena.data() + w.at, w.size);
+    if (w.ns < n.before) {
+      ++n.seq;
+      if (w.open != nullptr) {
+        w.open->numbered.push_back({w.ns, w.depth, n.seq});
+      } else {
+        line(chunk, record, n.seq, w.size + 1);
+      }
+    } else if (w.open == nullptr) {
+      Numbered::Waiting later = w;
+      later.at = n.next_arena.size();
+      n.next_arena.append(record);
+      n.waiting[kept++] = later;
+    }
+  }
+  n.waiting.resize(kept);
+  n.arena.swap(n.next_arena);
+}
+
+// One record as a line of the chunk; lines lost earlier are noted before the first of a chunk.
+void Writer::line(Chunk& chunk, std::string_view record, std::uint64_t seq, std::size_t bytes) {
+  if (chunk.text.empty() && unnoted_losses_ > 0) chunk.note(std::exchange(unnoted_losses_, 0));
+  if (format_) {
+    format_(record, seq, chunk.text);
+  } else {
+    chunk.text += record;
+  }
+  chunk.text += '\n';
+  ++chunk.lines;
+  chunk.bytes += bytes;
+  if (chunk.text.size() >= kChunkBytes) send(chunk);
 }
 
 // The buffer's records, then a "dropped" record for the records it dropped after them.
@@ -304,28 +452,51 @@ void keep_spare(ThreadBuffer& b, Block* block) {
 
 }  // namespace
 
-// Lines lost earlier are noted before the first line of a chunk.
+// A numbered record is written at once when it was numbered while open; else it waits for its
+// number, in the place of its open crossing if this round saw it open.
+void Writer::take_numbered(ThreadBuffer& b, Start start, std::string_view record,
+                           Chunk& chunk) {
+  const struct {
+    std::int64_t ns;
+    std::uint32_t depth;
+    std::size_t size;
+  } head{start.ns, start.depth, record.size()};
+  const auto n = std::find_if(b.numbered.begin(), b.numbered.end(), [&](const auto& x) {
+    return x.ns == head.ns && x.depth == head.depth;
+  });
+  if (n != b.numbered.end()) {
+    line(chunk, record, n->seq, head.size + 1);
+    b.numbered.erase(n);
+    return;
+  }
+  Numbered& numbered = *numbered_;
+  const Numbered::Waiting entry{head.ns, b.serial, head.depth, nullptr, numbered.arena.size(),
+                                head.size};
+  numbered.arena.append(record);
+  const auto open = std::find_if(numbered.waiting.begin(), numbered.waiting.end(), [&](const auto& w) {
+    return w.open == &b && w.ns == head.ns && w.depth == head.depth;
+  });
+  if (open != numbered.waiting.end()) {
+    *open = entry;
+  } else {
+    numbered.waiting.push_back(entry);
+  }
+}
+
 void Writer::drain_records(ThreadBuffer& b, Chunk& chunk) {
   for (;;) {
     Block* block = b.head;
     const std::size_t used = block->used.load(std::memory_order_acquire);
     while (b.read < used) {
-      std::size_t size;
-      std::memcpy(&size, block->data.get() + b.read, sizeof size);
-      const std::string_view record(block->data.get() + b.read + sizeof size, size);
-      if (chunk.text.empty() && unnoted_losses_ > 0) {
-        chunk.note(std::exchange(unnoted_losses_, 0));
-      }
-      if (format_) {
-        format_(record, chunk.text);
+      RecordHead head;
+      std::memcpy(&head, block->data.get() + b.read, sizeof head);
+      const std::string_view record(block->data.get() + b.read + sizeof head, head.size);
+      b.read += sizeof head + head.size;
+      if (head.numbered == 0) {
+        line(chunk, record, 0, head.size + 1);
       } else {
-        chunk.text += record;
+        take_numbered(b, Start{head.ns, head.depth}, record, chunk);
       }
-      chunk.text += '\n';
-      ++chunk.lines;
-      chunk.bytes += size + 1;
-      b.read += sizeof size + size;
-      if (chunk.text.size() >= kChunkBytes) send(chunk);
     }
     Block* next = block->next.load(std::memory_order_acquire);
     // A block with a successor is complete; its last records may have come after `used`.

@@ -37,9 +37,19 @@ class Writer {
   // Writes bytes somewhere (a file); false when they could not all be written. Called on the
   // writer's thread only.
   using Sink = std::function<bool(std::string_view)>;
-  // Appends the line a record stands for, without its newline. Called on the writer's thread
-  // only. Without one, a record is its own line.
-  using Format = std::function<void(std::string_view record, std::string& out)>;
+  // Appends the line a record stands for, without its newline, given its sequence number (0
+  // for a record pushed without a Start). Called on the writer's thread only. Without one, a
+  // record is its own line.
+  using Format = std::function<void(std::string_view record, std::uint64_t seq, std::string& out)>;
+
+  // Where a crossing stands in the order crossings began: its start on the steady clock (in
+  // nanoseconds of its count) and how many crossings of its thread it is nested in.
+  struct Start {
+    std::int64_t ns;
+    std::uint32_t depth;
+  };
+  // Crossings nested deeper than this are not numbered.
+  static constexpr std::uint32_t kDepths = 8;
 
   struct Capacity {
     std::size_t lines;  // records
@@ -55,9 +65,19 @@ class Writer {
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
-  // Queues one record: the bytes of `record` followed by those of `more`. False when the
-  // bound was reached and it was dropped.
+  // Queues one record: the bytes of `record` followed by those of `more`, written in the order
+  // its thread pushed it. False when the bound was reached and it was dropped.
   bool push(std::string_view record, std::string_view more = {});
+
+  // A crossing of this thread at `depth` (< kDepths): opening() before it reads its start time,
+  // opened() with it, push() of its record with it, closed() once pushed or dropped. Its
+  // record gets the next sequence number in the order of the starts: the writer numbers the
+  // records that began before a moment once every crossing that began before it has either
+  // pushed its record or been seen open (a crossing that runs long is numbered while it runs).
+  void opening(std::uint32_t depth);
+  void opened(Start start);
+  bool push(std::string_view record, std::string_view more, Start start);
+  void closed(std::uint32_t depth);
 
   // Returns once every record pushed before the call is written (or counted as lost) and the
   // "dropped" record for every record dropped before it has gone to the sink, or once the sink
@@ -79,15 +99,21 @@ class Writer {
 
  private:
   struct Chunk;
+  struct Numbered;
   struct Totals {
     std::uint64_t accepted = 0;
     std::uint64_t dropped = 0;
   };
   ThreadBuffer& local();
   bool draw(ThreadBuffer& buffer, std::size_t bytes);
+  bool append(ThreadBuffer& buffer, std::string_view record, std::string_view more, bool numbered,
+              Start start);
   void run();
   void drain(ThreadBuffer& buffer, Chunk& chunk);
   void drain_records(ThreadBuffer& buffer, Chunk& chunk);
+  void take_numbered(ThreadBuffer& buffer, Start start, std::string_view record, Chunk& chunk);
+  void number(Chunk& chunk, bool stopping);
+  void line(Chunk& chunk, std::string_view record, std::uint64_t seq, std::size_t bytes);
   void send(Chunk& chunk);
   Totals totals() const;
 
@@ -113,8 +139,11 @@ class Writer {
   std::uint64_t noted_drops_ = 0;  // dropped records whose "dropped" record went to the sink
   bool flushing_ = false;
   bool stop_ = false;
-  // The writer thread's own: lost records not yet noted in the file.
+  // The writer thread's own: lost records not yet noted in the file, the records and open
+  // crossings waiting for their number, the moment before which every crossing is numbered,
+  // and the last number given.
   std::uint64_t unnoted_losses_ = 0;
+  std::unique_ptr<Numbered> numbered_;
   std::atomic<std::uint64_t> lost_{0};
   // Counts the sink's calls that returned, so that a flush tells a slow sink from a stuck one.
   std::atomic<std::uint64_t> progress_{0};

@@ -234,6 +234,85 @@ TEST(Writer, TheBoundIsSharedByAllThreads) {
   EXPECT_EQ(c.reported, writer.dropped()) << sink.written;
 }
 
+std::int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A crossing as the tracer makes one: shown open, its start read, its record pushed (its start
+// as its text), then closed.
+struct Opened {
+  Writer& writer;
+  std::uint32_t depth;
+  Writer::Start start;
+  Opened(Writer& w, std::uint32_t d) : writer(w), depth(d) {
+    writer.opening(depth);
+    start = {now_ns(), depth};
+    writer.opened(start);
+  }
+  void finish() {
+    EXPECT_TRUE(writer.push(std::to_string(start.ns), {}, start));
+    writer.closed(depth);
+  }
+};
+
+// Numbers follow the starts across threads and levels of nesting, with no number twice or
+// missing, and a crossing that stays open holds up neither the numbering nor the writing of
+// the crossings that began after it: it is numbered while it runs.
+TEST(Writer, NumbersCrossingsInTheOrderTheyBeganThoughOneStaysOpen) {
+  std::mutex mutex;
+  std::string written;
+  Writer writer(
+      [&](std::string_view text) {
+        std::lock_guard<std::mutex> hold(mutex);
+        written += text;
+        return true;
+      },
+      {1 << 16, 1 << 24},
+      [](std::string_view record, std::uint64_t seq, std::string& out) {
+        out += std::to_string(seq) + " " + std::string(record);
+      });
+  Opened long_one(writer, 0);
+  constexpr int kThreads = 3;
+  constexpr int kCrossings = 2000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kCrossings; ++i) {
+        Opened outer(writer, 0);
+        if (i % 3 == 0) Opened(writer, 1).finish();
+        outer.finish();
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  ASSERT_TRUE(writer.flush());
+  {
+    std::lock_guard<std::mutex> hold(mutex);
+    EXPECT_GT(written.size(), 0u) << "the open crossing held up the others";
+  }
+  long_one.finish();
+  ASSERT_TRUE(writer.flush());
+  std::vector<std::pair<std::uint64_t, std::int64_t>> numbered;  // seq, start
+  std::lock_guard<std::mutex> hold(mutex);
+  for (std::size_t at = 0, end; (end = written.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = written.substr(at, end - at);
+    const std::size_t space = line.find(' ');
+    numbered.emplace_back(std::stoull(line.substr(0, space)), std::stoll(line.substr(space + 1)));
+  }
+  const std::size_t all = 1 + kThreads * (kCrossings + (kCrossings + 2) / 3);
+  ASSERT_EQ(numbered.size(), all);
+  std::sort(numbered.begin(), numbered.end());
+  for (std::size_t i = 0; i < numbered.size(); ++i) {
+    ASSERT_EQ(numbered[i].first, i + 1) << "numbers are 1, 2, ... with none twice";
+    if (i > 0) {
+      ASSERT_LE(numbered[i - 1].second, numbered[i].second) << "number " << i + 1;
+    }
+  }
+  EXPECT_EQ(numbered[0].second, long_one.start.ns);
+}
+
 // What a FileSink said on its report stream.
 std::string reported(std::FILE* report) {
   std::rewind(report);
