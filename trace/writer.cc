@@ -93,6 +93,7 @@ struct ThreadBuffer {
   std::uint64_t accepted_here = 0;
   std::uint64_t dropped_here = 0;
   bool dropping = false;
+  std::uint64_t first_drop = 0;  // the count with the first drop of this run of them
   std::size_t credit_lines = 0;
   std::size_t credit_bytes = 0;
   const std::uint64_t serial;  // orders threads whose crossings began at the same time
@@ -140,9 +141,9 @@ struct Writer::Numbered {
   std::string arena;
   std::string next_arena;
   std::vector<Waiting> waiting;
-  std::int64_t now = 0;                 // this round's moment
-  std::int64_t before = INT64_MIN;      // every crossing that began before it is numbered
-  bool opening = false;                 // a slot was opening this round
+  std::int64_t now = 0;             // this round's moment
+  std::int64_t before = INT64_MIN;  // every crossing that began before it is numbered
+  bool opening = false;             // a slot was opening this round
   std::uint64_t seq = 0;
 };
 
@@ -234,15 +235,14 @@ void Writer::closed(std::uint32_t depth) {
   local().open[depth].store(kClosed, std::memory_order_release);
 }
 
-bool Writer::append(ThreadBuffer& b, std::string_view record, std::string_view more,
-                    bool numbered, Start start) {
+bool Writer::append(ThreadBuffer& b, std::string_view record, std::string_view more, bool numbered,
+                    Start start) {
   const std::size_t size = record.size() + more.size();
   // After a drop, later records are dropped too until the writer has taken the buffer, so that
   // the "dropped" record written after the buffer's records stands where they are missing.
-  if (b.dropping && b.noted.load(std::memory_order_acquire) >= b.dropped_here) {
-    b.dropping = false;
-  }
+  if (b.dropping && b.noted.load(std::memory_order_acquire) >= b.first_drop) b.dropping = false;
   if (b.dropping || size + 1 < size || !draw(b, size + 1)) {
+    if (!b.dropping) b.first_drop = b.dropped_here + 1;
     b.dropping = true;
     b.dropped.store(++b.dropped_here, std::memory_order_release);
     return false;
@@ -350,9 +350,8 @@ void Writer::run() {
         b->seen[d] = ns;
         if (ns == kOpening) numbered.opening = true;
         if (ns == kClosed || ns == kOpening) continue;
-        const bool known = std::any_of(b->numbered.begin(), b->numbered.end(), [&](const auto& n) {
-          return n.ns == ns && n.depth == d;
-        });
+        const bool known = std::any_of(b->numbered.begin(), b->numbered.end(),
+                                       [&](const auto& n) { return n.ns == ns && n.depth == d; });
         if (!known) numbered.waiting.push_back({ns, b->serial, d, b.get(), 0, 0});
       }
       drain(*b, chunk);
@@ -385,7 +384,9 @@ void Writer::number(Chunk& chunk, bool stopping) {
   const std::int64_t before = stopping ? INT64_MAX : n.opening ? n.before : n.now;
   n.before = std::max(n.before, before);
   std::sort(n.waiting.begin(), n.waiting.end(), [](const auto& x, const auto& y) {
-    return x.ns != y.ns ? x.ns < y.ns : x.serial != y.serial ? x.serial < y.serial : x.depth < y.depth;
+    return x.ns != y.ns           ? x.ns < y.ns
+           : x.serial != y.serial ? x.serial < y.serial
+                                  : x.depth < y.depth;
   });
   std::size_t kept = 0;
   n.next_arena.clear();
@@ -454,8 +455,7 @@ void keep_spare(ThreadBuffer& b, Block* block) {
 
 // A numbered record is written at once when it was numbered while open; else it waits for its
 // number, in the place of its open crossing if this round saw it open.
-void Writer::take_numbered(ThreadBuffer& b, Start start, std::string_view record,
-                           Chunk& chunk) {
+void Writer::take_numbered(ThreadBuffer& b, Start start, std::string_view record, Chunk& chunk) {
   const struct {
     std::int64_t ns;
     std::uint32_t depth;
@@ -470,12 +470,12 @@ void Writer::take_numbered(ThreadBuffer& b, Start start, std::string_view record
     return;
   }
   Numbered& numbered = *numbered_;
-  const Numbered::Waiting entry{head.ns, b.serial, head.depth, nullptr, numbered.arena.size(),
+  const Numbered::Waiting entry{head.ns,  b.serial, head.depth, nullptr, numbered.arena.size(),
                                 head.size};
   numbered.arena.append(record);
-  const auto open = std::find_if(numbered.waiting.begin(), numbered.waiting.end(), [&](const auto& w) {
-    return w.open == &b && w.ns == head.ns && w.depth == head.depth;
-  });
+  const auto open = std::find_if(
+      numbered.waiting.begin(), numbered.waiting.end(),
+      [&](const auto& w) { return w.open == &b && w.ns == head.ns && w.depth == head.depth; });
   if (open != numbered.waiting.end()) {
     *open = entry;
   } else {

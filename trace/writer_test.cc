@@ -105,6 +105,30 @@ TEST(Writer, AFullBufferDropsAndSaysSoWithoutWaitingForTheSink) {
   EXPECT_EQ(sink.written.rfind("first\n", 0), 0u) << sink.written;
 }
 
+// A thread that goes on pushing while it drops gets its records in again each time the writer
+// has taken its buffer: the drops after the first of a run do not keep it dropping.
+TEST(Writer, AThreadThatKeepsPushingIsTakenAgainOnceTheWriterHasNotedItsDrops) {
+  std::mutex mutex;
+  std::string written;
+  Writer writer(
+      [&](std::string_view text) {
+        std::lock_guard<std::mutex> hold(mutex);
+        written += text;
+        return true;
+      },
+      {4, 1 << 20});
+  std::size_t taken = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  while (std::chrono::steady_clock::now() < until) taken += writer.push("record") ? 1 : 0;
+  ASSERT_TRUE(writer.flush());
+  // The writer takes the buffer every few milliseconds: far more than one bound's worth.
+  EXPECT_GT(taken, 16u);
+  std::lock_guard<std::mutex> hold(mutex);
+  const Counted c = count_lines(written);
+  EXPECT_EQ(c.lines, taken);
+  EXPECT_EQ(c.reported, writer.dropped());
+}
+
 // Lines the writer has taken count against the bound until they are written, so a stalled
 // sink holds no more than the bound in all.
 TEST(Writer, TheBufferIsBoundedInBytesWithTheLinesBeingWritten) {
