@@ -119,6 +119,7 @@ struct ThreadBuffer {
   std::size_t read = 0;
   std::uint64_t noted_here = 0;
   std::vector<Numbered> numbered;
+  std::vector<Numbered> opens;  // seen open this round and not numbered yet
   std::int64_t seen[Writer::kDepths] = {};
 };
 
@@ -456,31 +457,19 @@ void keep_spare(ThreadBuffer& b, Block* block) {
 // A numbered record is written at once when it was numbered while open; else it waits for its
 // number, in the place of its open crossing if this round saw it open.
 void Writer::take_numbered(ThreadBuffer& b, Start start, std::string_view record, Chunk& chunk) {
-  const struct {
-    std::int64_t ns;
-    std::uint32_t depth;
-    std::size_t size;
-  } head{start.ns, start.depth, record.size()};
-  const auto n = std::find_if(b.numbered.begin(), b.numbered.end(), [&](const auto& x) {
-    return x.ns == head.ns && x.depth == head.depth;
-  });
+  const auto same = [&](const auto& x) { return x.ns == start.ns && x.depth == start.depth; };
+  const auto n = std::find_if(b.numbered.begin(), b.numbered.end(), same);
   if (n != b.numbered.end()) {
-    line(chunk, record, n->seq, head.size + 1);
+    line(chunk, record, n->seq, record.size() + 1);
     b.numbered.erase(n);
     return;
   }
+  // Seen open this round: the record stands in its place.
+  if (!b.opens.empty()) std::erase_if(b.opens, same);
   Numbered& numbered = *numbered_;
-  const Numbered::Waiting entry{head.ns,  b.serial, head.depth, nullptr, numbered.arena.size(),
-                                head.size};
+  numbered.waiting.push_back(
+      {start.ns, b.serial, start.depth, nullptr, numbered.arena.size(), record.size()});
   numbered.arena.append(record);
-  const auto open = std::find_if(
-      numbered.waiting.begin(), numbered.waiting.end(),
-      [&](const auto& w) { return w.open == &b && w.ns == head.ns && w.depth == head.depth; });
-  if (open != numbered.waiting.end()) {
-    *open = entry;
-  } else {
-    numbered.waiting.push_back(entry);
-  }
 }
 
 void Writer::drain_records(ThreadBuffer& b, Chunk& chunk) {
