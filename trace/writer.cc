@@ -353,9 +353,13 @@ void Writer::run() {
         if (ns == kClosed || ns == kOpening) continue;
         const bool known = std::any_of(b->numbered.begin(), b->numbered.end(),
                                        [&](const auto& n) { return n.ns == ns && n.depth == d; });
-        if (!known) numbered.waiting.push_back({ns, b->serial, d, b.get(), 0, 0});
+        if (!known) b->opens.push_back({ns, d, 0});
       }
       drain(*b, chunk);
+      for (const auto& o : b->opens) {
+        numbered.waiting.push_back({o.ns, b->serial, o.depth, b.get(), 0, 0});
+      }
+      b->opens.clear();
       // A crossing numbered while open whose slot moved on without its record was dropped.
       std::erase_if(b->numbered, [&](const auto& n) { return b->seen[n.depth] != n.ns; });
     }

@@ -299,7 +299,8 @@ TEST(Writer, NumbersCrossingsInTheOrderTheyBeganThoughOneStaysOpen) {
       });
   Opened long_one(writer, 0);
   constexpr int kThreads = 3;
-  constexpr int kCrossings = 2000;
+  constexpr int kCrossings = 10000;
+  std::atomic<int> running{kThreads};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&] {
@@ -307,9 +308,13 @@ TEST(Writer, NumbersCrossingsInTheOrderTheyBeganThoughOneStaysOpen) {
         Opened outer(writer, 0);
         if (i % 3 == 0) Opened(writer, 1).finish();
         outer.finish();
+        if (i % 10 == 0) std::this_thread::sleep_for(std::chrono::microseconds(20));
       }
+      --running;
     });
   }
+  // Flushes make the writer take the buffers often, and so see crossings open.
+  while (running > 0) writer.flush();
   for (std::thread& t : threads) t.join();
   ASSERT_TRUE(writer.flush());
   {
