@@ -223,9 +223,9 @@ bool Writer::push(std::string_view record, std::string_view more, Start start) {
 }
 
 void Writer::opening(std::uint32_t depth) {
-  local().open[depth].store(kOpening, std::memory_order_relaxed);
-  // Seen before the clock is read: the writer's moment never passes a start it has not seen.
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // A full barrier (a locked exchange), so that the mark is seen before the clock is read: the
+  // writer's moment never passes a start it has not seen.
+  local().open[depth].exchange(kOpening, std::memory_order_seq_cst);
 }
 
 void Writer::opened(Start start) {
@@ -333,10 +333,10 @@ void Writer::run() {
       flushing_ = false;
       stopping = stop_;
     }
-    // The moment first, then the buffers: a thread that registers after this has read no
-    // clock before it.
+    // The moment first, then the buffers (the lock a full barrier between): a thread that
+    // registers after this has read no clock before it, and a slot read after it that is not
+    // opening shows every crossing of its thread that began before the moment.
     numbered.now = steady_ns();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     {
       std::lock_guard<std::mutex> hold(buffers_mutex_);
       buffers = buffers_;
@@ -347,7 +347,7 @@ void Writer::run() {
       // Ended before it is drained: nothing is pushed to it after what this drain takes.
       if (b->ended.load(std::memory_order_acquire)) ended.push_back(b);
       for (std::uint32_t d = 0; d < kDepths; ++d) {
-        const std::int64_t ns = b->open[d].load(std::memory_order_acquire);
+        const std::int64_t ns = b->open[d].load(std::memory_order_seq_cst);
         b->seen[d] = ns;
         if (ns == kOpening) numbered.opening = true;
         if (ns == kClosed || ns == kOpening) continue;
