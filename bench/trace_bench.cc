@@ -51,11 +51,18 @@ void enable_tracing() {
   if (!done) std::fprintf(stderr, "trace_bench: tracing did not start\n");
 }
 
+// A traced benchmark runs this many crossings a thread, from an empty buffer: fewer than the
+// writer's bound holds, so that every crossing is kept and each pays for all of its recording
+// (a crossing that the bound drops costs its thread all but the last copy). Running freely,
+// the benchmark's threads would make records faster than one writer can write them.
+constexpr benchmark::IterationCount kKept = 10000;
+
 // Runs a traced benchmark's loop and reports the share of its crossings that the writer's bound
-// dropped (a dropped crossing costs its thread as much, but for the last copy).
+// dropped.
 template <class Loop>
 void traced(benchmark::State& state, Loop&& loop) {
   enable_tracing();
+  Tracer::get()->flush();
   const std::uint64_t before = Tracer::get()->dropped();
   loop();
   if (state.thread_index() == 0) {
@@ -81,7 +88,11 @@ BENCHMARK(BM_LogCallbackUntraced)->Repetitions(5)->ThreadRange(1, 4)->UseRealTim
 void BM_LogCallbackTraced(benchmark::State& state) {
   traced(state, [&] { log_through(state, wrap_log(&host_log)); });
 }
-BENCHMARK(BM_LogCallbackTraced)->Repetitions(5)->ThreadRange(1, 4)->UseRealTime();
+BENCHMARK(BM_LogCallbackTraced)
+    ->Iterations(kKept)
+    ->Repetitions(5)
+    ->ThreadRange(1, 4)
+    ->UseRealTime();
 
 void login_through(benchmark::State& state, sdk::device_login_func f) {
   int i = 0;
@@ -100,7 +111,11 @@ void BM_LoginCallbackTraced(benchmark::State& state) {
   host.on_login_complete = &host_login;
   traced(state, [&] { login_through(state, wrap_notify(host).on_login_complete); });
 }
-BENCHMARK(BM_LoginCallbackTraced)->Repetitions(5)->ThreadRange(1, 4)->UseRealTime();
+BENCHMARK(BM_LoginCallbackTraced)
+    ->Iterations(kKept)
+    ->Repetitions(5)
+    ->ThreadRange(1, 4)
+    ->UseRealTime();
 
 bool host_response(const char* voice_id, sdk::_quorin_event, const char* state_info, const char*,
                    std::uint32_t) {
@@ -162,7 +177,7 @@ void BM_ResponseCallbackTraced(benchmark::State& state) {
   host.on_request_callback = &host_response;
   traced(state, [&] { response_through(state, wrap_service(host).on_request_callback); });
 }
-BENCHMARK(BM_ResponseCallbackTraced)->Arg(10)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_ResponseCallbackTraced)->Arg(10)->Iterations(kKept)->Repetitions(5)->UseRealTime();
 
 // A writer whose sink does not return until the benchmark is over, as a disk that hangs.
 void BM_PushToStalledWriter(benchmark::State& state) {
