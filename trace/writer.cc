@@ -127,8 +127,6 @@ ThreadLocal::~ThreadLocal() {
   if (buffer) buffer->ended.store(true, std::memory_order_release);
 }
 
-// Lines on their way to the sink, with what they account for: the records, the bytes of the
-// bound they hold, the lost records its "dropped" records note and the dropped ones.
 // Records and open crossings waiting for their number, the records' bytes kept in `arena`.
 struct Writer::Numbered {
   struct Waiting {
@@ -148,6 +146,8 @@ struct Writer::Numbered {
   std::uint64_t seq = 0;
 };
 
+// Lines on their way to the sink, with what they account for: the records, the bytes of the
+// bound they hold, the lost records its "dropped" records note and the dropped ones.
 struct Writer::Chunk {
   std::string text;
   std::uint64_t lines = 0;
