@@ -1,6 +1,7 @@
 // A record is collected in the order head, "args", "out", "result", then "dur_ns"; each part is
 // opened when its first member comes. Each thread keeps one Values per level of nesting, cleared
-// and used again by the next crossing at that level, so their storage is allocated once.
+// and used again by the next crossing at that level, so their storage is allocated once; they
+// live with the thread's buffer in the writer (freed after the thread ends).
 #include "trace/crossing.h"
 
 #include <memory>
@@ -16,8 +17,6 @@ struct Levels {
   std::size_t depth = 0;
 };
 
-thread_local Levels t_levels;
-
 }  // namespace
 
 bool Crossing::enabled() { return Tracer::get() != nullptr; }
@@ -28,11 +27,11 @@ Crossing::Crossing(Type type, std::string_view name) noexcept : on_(enabled()) {
 
 Crossing::~Crossing() {
   if (open_) Tracer::get()->writer().closed(depth_);
-  if (values_ != nullptr) --t_levels.depth;
+  if (values_ != nullptr) --Tracer::get()->writer().thread_storage<Levels>().depth;
 }
 
 void Crossing::begin(Type type, std::string_view name) {
-  Levels& levels = t_levels;
+  Levels& levels = Tracer::get()->writer().thread_storage<Levels>();
   if (levels.values.size() == levels.depth) {
     levels.values.push_back(std::make_unique<Values>());
     levels.values.back()->reserve(1024);

@@ -25,6 +25,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "trace/records.h"
 
 namespace corvane::trace {
@@ -67,12 +71,22 @@ struct Block {
   const std::unique_ptr<char[]> data;
 };
 
-// The thread's buffer for the writer it last pushed to; it ends when the thread does.
+// The thread's buffer for the writer it last pushed to. On Linux it ends with the thread, by the
+// destructor of the thread's own. A Windows DLL gets no destructor of a thread's own that runs
+// safely (the runtime may free a thread's storage before it), so there the thread's storage
+// is plain, the buffer keeps a handle of its thread, and the writer sees the thread end.
+#if defined(_WIN32)
+struct ThreadLocal {
+  std::uint64_t writer;
+  ThreadBuffer* buffer;
+};
+#else
 struct ThreadLocal {
   std::uint64_t writer = 0;
   std::shared_ptr<ThreadBuffer> buffer;
   ~ThreadLocal();
 };
+#endif
 
 thread_local ThreadLocal t_local;
 
@@ -81,10 +95,17 @@ thread_local ThreadLocal t_local;
 struct ThreadBuffer {
   ThreadBuffer() : tail(new Block(kBlockBytes)), serial(++g_buffers), head(tail) {
     for (auto& slot : open) slot.store(kClosed, std::memory_order_relaxed);
+#if defined(_WIN32)
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread,
+                    SYNCHRONIZE, FALSE, 0);
+#endif
   }
   ~ThreadBuffer() {
     for (Block* b = head; b != nullptr;) delete std::exchange(b, b->next.load());
     for (auto& spare : spares) delete spare.load();
+#if defined(_WIN32)
+    if (thread != nullptr) CloseHandle(thread);
+#endif
   }
 
   // Its thread's own.
@@ -121,10 +142,25 @@ struct ThreadBuffer {
   std::vector<Numbered> numbered;
   std::vector<Numbered> opens;  // seen open this round and not numbered yet
   std::int64_t seen[Writer::kDepths] = {};
+  // What the thread keeps with its buffer (Writer::thread_storage).
+  std::shared_ptr<void> storage;
+#if defined(_WIN32)
+  HANDLE thread = nullptr;
+#endif
 };
 
+#if !defined(_WIN32)
 ThreadLocal::~ThreadLocal() {
   if (buffer) buffer->ended.store(true, std::memory_order_release);
+}
+#endif
+
+// Whether the thread of `b` has ended: its thread says so, or (on Windows) its handle does.
+bool thread_ended(const ThreadBuffer& b) {
+#if defined(_WIN32)
+  if (WaitForSingleObject(b.thread, 0) == WAIT_OBJECT_0) return true;
+#endif
+  return b.ended.load(std::memory_order_acquire);
 }
 
 // Records and open crossings waiting for their number, the records' bytes kept in `arena`.
@@ -188,12 +224,19 @@ ThreadBuffer& Writer::local() {
     std::lock_guard<std::mutex> hold(buffers_mutex_);
     buffers_.push_back(buffer);
   }
+#if defined(_WIN32)
+  // The buffer for another writer ends with the thread: that writer may be gone.
+  t_local.buffer = buffer.get();
+#else
   // The buffer for another writer ends here: that writer writes it out and frees it.
   if (t_local.buffer) t_local.buffer->ended.store(true, std::memory_order_release);
-  t_local.writer = id_;
   t_local.buffer = std::move(buffer);
+#endif
+  t_local.writer = id_;
   return *t_local.buffer;
 }
+
+std::shared_ptr<void>& Writer::thread_slot() { return local().storage; }
 
 // A record of `bytes` fits when the thread's share holds it, or the pool gives what is missing.
 bool Writer::draw(ThreadBuffer& b, std::size_t bytes) {
@@ -345,7 +388,7 @@ void Writer::run() {
     Chunk chunk;
     for (const auto& b : buffers) {
       // Ended before it is drained: nothing is pushed to it after what this drain takes.
-      if (b->ended.load(std::memory_order_acquire)) ended.push_back(b);
+      if (thread_ended(*b)) ended.push_back(b);
       for (std::uint32_t d = 0; d < kDepths; ++d) {
         const std::int64_t ns = b->open[d].load(std::memory_order_seq_cst);
         b->seen[d] = ns;

@@ -90,6 +90,15 @@ class Writer {
   std::uint64_t lost() const;
   // Records pushed and neither written, dropped nor lost yet.
   std::uint64_t waiting() const;
+  // An object of this thread's, made on its first use and kept with the thread's buffer: freed
+  // once the thread has ended and its records are written.
+  template <class T>
+  T& thread_storage() {
+    std::shared_ptr<void>& slot = thread_slot();
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
   // The threads' buffers the writer holds: those of threads that pushed and have not ended,
   // and those of ended threads not yet written out.
   std::size_t buffers() const;
@@ -105,6 +114,7 @@ class Writer {
     std::uint64_t dropped = 0;
   };
   ThreadBuffer& local();
+  std::shared_ptr<void>& thread_slot();
   bool draw(ThreadBuffer& buffer, std::size_t bytes);
   bool append(ThreadBuffer& buffer, std::string_view record, std::string_view more, bool numbered,
               Start start);
