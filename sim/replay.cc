@@ -22,6 +22,7 @@
 #include "sim/scheduler.h"
 #include "sim/text.h"
 #include "trace/records.h"
+#include "trace/secrets.h"
 #include "trace/trace_file.h"
 
 namespace corvane::sim {
@@ -39,12 +40,12 @@ constexpr auto kLongestDelay = std::chrono::hours(24);
 constexpr auto kReleaseWait = std::chrono::seconds(5);
 
 CallArgs& CallArgs::integer(std::string_view name, std::int64_t value) {
-  corvane::trace::append_integer(key(name), value);
+  key(name).integer(value);
   return *this;
 }
 
 CallArgs& CallArgs::unsigned_integer(std::string_view name, std::uint64_t value) {
-  corvane::trace::append_unsigned(key(name), value);
+  key(name).unsigned_integer(value);
   return *this;
 }
 
@@ -59,7 +60,7 @@ CallArgs& CallArgs::text(std::string_view name, const char* value) {
 }
 
 CallArgs& CallArgs::bytes(std::string_view name, const char* data, std::size_t size) {
-  std::string& to = key(name);
+  corvane::trace::Values& to = key(name);
   if (data == nullptr) {
     to += "null";
   } else {
@@ -68,11 +69,19 @@ CallArgs& CallArgs::bytes(std::string_view name, const char* data, std::size_t s
   return *this;
 }
 
-std::string& CallArgs::key(std::string_view name) {
-  if (!members_.empty()) members_ += ',';
-  corvane::trace::append_json_string(members_, name);
-  members_ += ':';
+corvane::trace::Values& CallArgs::key(std::string_view name) {
+  members_.key(name, first_);
+  first_ = false;
   return members_;
+}
+
+// Written as the tracing library writes a record's arguments, so that the two compare member
+// for member.
+std::string CallArgs::json() const {
+  std::string out = "{";
+  corvane::trace::append_json(out, members_.data(), corvane::trace::known_secrets());
+  out += '}';
+  return out;
 }
 
 struct Replay::Session {

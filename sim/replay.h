@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "corvane/sdk/quorin_sdk.h"
+#include "trace/records.h"
 
 namespace corvane::sim {
 
@@ -43,13 +44,15 @@ class CallArgs {
   CallArgs& text(std::string_view name, const char* value);
   // `size` bytes at `data`, which may be null.
   CallArgs& bytes(std::string_view name, const char* data, std::size_t size);
-  // Starts a member whose value the caller appends (a record, with trace/records.h).
-  std::string& key(std::string_view name);
+  // Starts a member whose value the caller appends (a record, with trace/records.h). `name`
+  // is kept by its address, as the tracing library keeps its member names: a literal.
+  corvane::trace::Values& key(std::string_view name);
   // The arguments as one JSON object.
-  std::string json() const { return "{" + members_ + "}"; }
+  std::string json() const;
 
  private:
-  std::string members_;
+  corvane::trace::Values members_;
+  bool first_ = true;
 };
 
 class Replay {

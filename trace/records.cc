@@ -3,6 +3,7 @@
 // bytes beyond a cut apart.
 #include "trace/records.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -12,20 +13,47 @@ namespace corvane::trace {
 
 namespace sdk = corvane::sdk;
 
-std::string& JsonObject::key(std::string_view name) {
-  if (!first_) out_ += ',';
-  first_ = false;
-  append_json_string(out_, name);
-  out_ += ':';
-  return out_;
+namespace {
+
+using Item = Values::Item;
+using TextForm = Values::TextForm;
+
+template <class T>
+T take(std::string_view from, std::size_t& at) {
+  T value;
+  std::memcpy(&value, from.data() + at, sizeof value);
+  at += sizeof value;
+  return value;
 }
 
-void JsonObject::integer(std::string_view name, std::int64_t value) {
-  append_integer(key(name), value);
+}  // namespace
+
+void Values::grow(std::size_t more) {
+  const std::size_t capacity = std::max(size_ + more, 2 * capacity_);
+  auto data = std::make_unique<char[]>(capacity);
+  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
 }
+
+// A text within the limit is kept whole and redacted when written, as the redaction may make it
+// longer or shorter. One beyond it is redacted now, if a secret is known, so that a secret
+// across the cut does not leave half of itself in the bytes kept.
+void Values::long_bytes(std::string_view bytes) {
+  std::string scratch;
+  std::string_view kept = bytes;
+  if (const Secret* known = known_secrets()) kept = redact(bytes, scratch, known);
+  if (kept.size() > kTextLimit) {
+    text(kCut, bytes.size(), kept.substr(0, kTextLimit));
+  } else {
+    text(kFinal, bytes.size(), kept);
+  }
+}
+
+void JsonObject::integer(std::string_view name, std::int64_t value) { key(name).integer(value); }
 
 void JsonObject::unsigned_integer(std::string_view name, std::uint64_t value) {
-  append_unsigned(key(name), value);
+  key(name).unsigned_integer(value);
 }
 
 void JsonObject::boolean(std::string_view name, bool value) {
@@ -70,18 +98,17 @@ void append_hex(std::string& out, std::string_view bytes) {
   *to = '"';
 }
 
-}  // namespace
-
 // Secrets go first, so that one across the cut is not left half in the trace. A cut text is
-// always hex: the cut may fall inside a UTF-8 sequence.
-void append_bytes(std::string& out, std::string_view bytes) {
+// always hex: the cut may fall inside a UTF-8 sequence. `whole` is the length the text had.
+void append_text_json(std::string& out, std::string_view kept, TextForm form, std::uint64_t whole,
+                      const Secret* known) {
   std::string scratch;
-  const std::string_view text = redact(bytes, scratch);
-  if (text.size() > kTextLimit) {
+  const std::string_view text = form == Values::kRaw ? redact(kept, scratch, known) : kept;
+  if (form == Values::kCut || text.size() > kTextLimit) {
     out += "{\"bytes\":";
     append_hex(out, text.substr(0, kTextLimit));
     out += ",\"cut\":";
-    append_unsigned(out, bytes.size());
+    append_unsigned(out, whole);
     out += '}';
   } else if (is_utf8(text)) {
     append_json_string(out, text);
@@ -92,18 +119,63 @@ void append_bytes(std::string& out, std::string_view bytes) {
   }
 }
 
-void append_text(std::string& out, const char* value) {
-  if (value == nullptr) {
-    out += "null";
-  } else {
-    append_bytes(out, value);
+}  // namespace
+
+void append_json(std::string& out, std::string_view values, const Secret* known,
+                 std::uint64_t seq) {
+  for (std::size_t at = 0; at < values.size();) {
+    switch (values[at++]) {
+      case Values::kJson: {
+        const auto size = take<std::uint32_t>(values, at);
+        out.append(values.substr(at, size));
+        at += size;
+        break;
+      }
+      case Values::kInt:
+        append_integer(out, take<std::int64_t>(values, at));
+        break;
+      case Values::kUint:
+        append_unsigned(out, take<std::uint64_t>(values, at));
+        break;
+      case Values::kText: {
+        const auto form = take<TextForm>(values, at);
+        const auto whole = take<std::uint64_t>(values, at);
+        const auto size = take<std::uint32_t>(values, at);
+        append_text_json(out, values.substr(at, size), form, whole, known);
+        at += size;
+        break;
+      }
+      case Values::kSeq:
+        append_unsigned(out, seq);
+        break;
+      case Values::kKey:
+      case Values::kNextKey: {
+        out += values[at - 1] == Values::kKey ? "\"" : ",\"";
+        const auto name = take<const char*>(values, at);
+        out.append(name, take<std::uint32_t>(values, at));
+        out += "\":";
+        break;
+      }
+      default:
+        return;  // not a run Values made: nothing more of it is trusted
+    }
   }
 }
 
-void append_field(std::string& out, const char* field, std::size_t size) {
+void append_text(Values& out, const char* value) {
+  if (value == nullptr) {
+    out += "null";
+  } else {
+    out.bytes(value);
+  }
+}
+
+void append_bytes(Values& out, std::string_view bytes) { out.bytes(bytes); }
+
+void append_field(Values& out, const char* field, std::size_t size) {
   const void* zero = std::memchr(field, 0, size);
   const std::size_t n = zero != nullptr ? static_cast<const char*>(zero) - field : size;
-  append_bytes(out, std::string_view(field, n));
+  out.bytes(std::string_view(field, n));
 }
 
 template <std::size_t N>
@@ -111,7 +183,7 @@ void field(JsonObject& o, std::string_view name, const char (&value)[N]) {
   append_field(o.key(name), value, N);
 }
 
-void append_device_info(std::string& out, const sdk::_device_info* info) {
+void append_device_info(Values& out, const sdk::_device_info* info) {
   if (info == nullptr) {
     out += "null";
     return;
@@ -132,7 +204,7 @@ void append_device_info(std::string& out, const sdk::_device_info* info) {
   o.text("appid", info->appid);
 }
 
-void append_notify(std::string& out, const sdk::_device_notify* notify) {
+void append_notify(Values& out, const sdk::_device_notify* notify) {
   if (notify == nullptr) {
     out += "null";
     return;
@@ -149,7 +221,7 @@ void append_notify(std::string& out, const sdk::_device_notify* notify) {
   o.boolean("reserved_64", notify->reserved_64 != nullptr);
 }
 
-void append_init_path(std::string& out, const sdk::_device_init_path* path) {
+void append_init_path(Values& out, const sdk::_device_init_path* path) {
   if (path == nullptr) {
     out += "null";
     return;
@@ -159,7 +231,7 @@ void append_init_path(std::string& out, const sdk::_device_init_path* path) {
   o.unsigned_integer("size_limit", path->size_limit);
 }
 
-void append_service(std::string& out, const sdk::_quorin_callback* callback) {
+void append_service(Values& out, const sdk::_quorin_callback* callback) {
   if (callback == nullptr) {
     out += "null";
     return;
@@ -169,7 +241,7 @@ void append_service(std::string& out, const sdk::_quorin_callback* callback) {
   o.boolean("on_net_delay_callback", callback->on_net_delay_callback != nullptr);
 }
 
-void append_service_notify(std::string& out, const sdk::_quorin_notify* notify) {
+void append_service_notify(Values& out, const sdk::_quorin_notify* notify) {
   if (notify == nullptr) {
     out += "null";
     return;
@@ -179,7 +251,7 @@ void append_service_notify(std::string& out, const sdk::_quorin_notify* notify) 
   o.boolean("reserved_8", notify->reserved_8 != nullptr);
 }
 
-void append_skill(std::string& out, const sdk::_quorin_param_skill& skill) {
+void append_skill(Values& out, const sdk::_quorin_param_skill& skill) {
   JsonObject o(out);
   o.text("name", skill.name);
   o.text("id", skill.id);
@@ -204,7 +276,7 @@ void append_context_fields(JsonObject& o, const sdk::_quorin_param_context& cont
 
 }  // namespace
 
-void append_context(std::string& out, const sdk::_quorin_param_context* context) {
+void append_context(Values& out, const sdk::_quorin_param_context* context) {
   if (context == nullptr) {
     out += "null";
     return;
@@ -214,7 +286,7 @@ void append_context(std::string& out, const sdk::_quorin_param_context* context)
   append_skill(o.key("skill_info"), context->skill_info);
 }
 
-void append_state(std::string& out, const sdk::_quorin_param_state* state) {
+void append_state(Values& out, const sdk::_quorin_param_state* state) {
   if (state == nullptr) {
     out += "null";
     return;
@@ -237,7 +309,7 @@ void append_state(std::string& out, const sdk::_quorin_param_state* state) {
 
 namespace {
 
-void append_resource(std::string& out, const sdk::_quorin_param_resource& r) {
+void append_resource(Values& out, const sdk::_quorin_param_resource& r) {
   JsonObject o(out);
   o.integer("format", r.format);
   o.text("id", r.id);
@@ -247,8 +319,7 @@ void append_resource(std::string& out, const sdk::_quorin_param_resource& r) {
   o.text("extend_buffer", r.extend_buffer);
 }
 
-void append_groups(std::string& out, const sdk::_quorin_param_res_group* groups,
-                   std::uint32_t count) {
+void append_groups(Values& out, const sdk::_quorin_param_res_group* groups, std::uint32_t count) {
   if (groups == nullptr) {
     out += "null";
     return;
@@ -258,7 +329,7 @@ void append_groups(std::string& out, const sdk::_quorin_param_res_group* groups,
     if (g > 0) out += ',';
     JsonObject o(out);
     o.unsigned_integer("resources_size", groups[g].resources_size);
-    std::string& list = o.key("resources");
+    Values& list = o.key("resources");
     if (groups[g].resources == nullptr) {
       list += "null";
       continue;
@@ -275,7 +346,7 @@ void append_groups(std::string& out, const sdk::_quorin_param_res_group* groups,
 
 }  // namespace
 
-void append_response(std::string& out, const sdk::_quorin_param_response* response) {
+void append_response(Values& out, const sdk::_quorin_param_response* response) {
   if (response == nullptr) {
     out += "null";
     return;
@@ -309,7 +380,7 @@ void append_response(std::string& out, const sdk::_quorin_param_response* respon
   o.unsigned_integer("has_more_playlist_up", r.has_more_playlist_up);
 }
 
-void append_binder(std::string& out, const sdk::_device_binder_info& binder) {
+void append_binder(Values& out, const sdk::_device_binder_info& binder) {
   JsonObject o(out);
   field(o, "user_name", binder.user_name);
   field(o, "nick_name", binder.nick_name);
@@ -318,7 +389,7 @@ void append_binder(std::string& out, const sdk::_device_binder_info& binder) {
   o.integer("type", binder.type);
 }
 
-void append_binders(std::string& out, const sdk::_device_binder_info* binders, std::int32_t count) {
+void append_binders(Values& out, const sdk::_device_binder_info* binders, std::int32_t count) {
   if (binders == nullptr) {
     out += "null";
     return;
@@ -331,7 +402,7 @@ void append_binders(std::string& out, const sdk::_device_binder_info* binders, s
   out += ']';
 }
 
-void append_profile(std::string& out, const sdk::_device_profile* profile) {
+void append_profile(Values& out, const sdk::_device_profile* profile) {
   if (profile == nullptr) {
     out += "null";
     return;
@@ -343,7 +414,7 @@ void append_profile(std::string& out, const sdk::_device_profile* profile) {
   field(o, "head_url", profile->head_url);
 }
 
-void append_text_list(std::string& out, const char* const* items, std::int32_t count) {
+void append_text_list(Values& out, const char* const* items, std::int32_t count) {
   if (items == nullptr) {
     out += "null";
     return;

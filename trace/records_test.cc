@@ -12,6 +12,16 @@ namespace {
 
 namespace sdk = corvane::sdk;
 
+// What the writer's thread makes of the values a crossing copies.
+template <class F>
+std::string json_of(F&& write) {
+  Values values;
+  write(values);
+  std::string out;
+  append_json(out, values.data(), known_secrets());
+  return out;
+}
+
 Value parsed(const std::string& text) {
   auto v = parse_json(text);
   EXPECT_TRUE(v) << text;
@@ -35,8 +45,7 @@ TEST(Records, TextsAreTextOrBytesAndNullStaysNull) {
                         {"Chlo\xc3\xa9", "\"Chlo\xc3\xa9\""},
                         {"caf\xe9", R"({"bytes":"636166e9"})"}};
   for (const Case& c : cases) {
-    std::string out;
-    append_text(out, c.value);
+    const std::string out = json_of([&](Values& v) { append_text(v, c.value); });
     EXPECT_EQ(out, c.json) << (c.value ? c.value : "null");
     Rebuild rebuild;
     const auto back = rebuild.bytes(parsed(out), "text");
@@ -55,8 +64,7 @@ TEST(Records, TheLicenseIsWrittenAsItsLengthOnly) {
   info.license = "TOP-SECRET-LICENSE-42";
   info.appid = "my.app";
   info.product_id = 7;
-  std::string out;
-  append_device_info(out, &info);
+  const std::string out = json_of([&](Values& v) { append_device_info(v, &info); });
   EXPECT_EQ(out.find("TOP-SECRET"), std::string::npos) << out;
   const Value v = parsed(out);
   EXPECT_EQ(v["license_length"].as_int(), 21);
@@ -88,8 +96,7 @@ TEST(Records, AResponseRoundTripsFieldByField) {
   r.has_more_playlist = 1;
   r.rsp_text = "caf\xe9";
   r.control_id = 9;
-  std::string out;
-  append_response(out, &r);
+  const std::string out = json_of([&](Values& v) { append_response(v, &r); });
   const ResponseRecord back(parsed(out));
   EXPECT_EQ(back.problem(), "");
   const sdk::_quorin_param_response& b = back.record();
@@ -112,8 +119,7 @@ TEST(Records, AResponseRoundTripsFieldByField) {
   EXPECT_STREQ(b.rsp_text, "caf\xe9");
   EXPECT_EQ(b.control_id, 9u);
   // Written again, the rebuilt record gives the same JSON.
-  std::string again;
-  append_response(again, &b);
+  const std::string again = json_of([&](Values& v) { append_response(v, &b); });
   EXPECT_EQ(again, out);
 }
 
@@ -124,8 +130,7 @@ TEST(Records, AResponseContextIsWrittenWithoutItsSkill) {
   r.context.id = "ctx";
   r.context.skill_info.name = "CONTEXT-SKILL-NAME";
   r.context.skill_info.id = "CONTEXT-SKILL-ID";
-  std::string out;
-  append_response(out, &r);
+  const std::string out = json_of([&](Values& v) { append_response(v, &r); });
   EXPECT_EQ(out.find("CONTEXT-SKILL"), std::string::npos) << out;
   EXPECT_FALSE(parsed(out)["context"].has("skill_info")) << out;
   EXPECT_EQ(parsed(out)["context"]["id"].text(), "ctx");
@@ -142,8 +147,7 @@ TEST(Records, ATextBeyondTheLimitIsCutWithItsWholeLength) {
                         {16 * kTextLimit, true}};
   for (const Case& c : cases) {
     const std::string text(c.size, 'x');
-    std::string out;
-    append_text(out, text.c_str());
+    const std::string out = json_of([&](Values& v) { append_text(v, text.c_str()); });
     const Value v = parsed(out);
     if (!c.cut) {
       EXPECT_TRUE(v.text() == text) << c.size;
@@ -154,8 +158,7 @@ TEST(Records, ATextBeyondTheLimitIsCutWithItsWholeLength) {
   }
   // Counted bytes are cut alike.
   const std::string data(kTextLimit + 10, '\xff');
-  std::string out;
-  append_bytes(out, data);
+  const std::string out = json_of([&](Values& v) { append_bytes(v, data); });
   EXPECT_EQ(parsed(out)["cut"].as_uint(), data.size());
   EXPECT_EQ(text_value(parsed(out))->size(), kTextLimit);
 }
@@ -198,8 +201,7 @@ TEST(Records, KnownSecretsAreRedactedAsBytesAndAsHex) {
        std::string(kTextLimit - 5, 'a') + r.substr(0, 5)},
   };
   for (const Case& c : cases) {
-    std::string out;
-    append_bytes(out, c.text);
+    const std::string out = json_of([&](Values& v) { append_bytes(v, c.text); });
     EXPECT_EQ(out.find(license), std::string::npos) << out.substr(0, 200);
     EXPECT_EQ(out.find(license_hex), std::string::npos) << out.substr(0, 200);
     EXPECT_EQ(out.find(key_hex), std::string::npos) << out.substr(0, 200);
@@ -209,8 +211,7 @@ TEST(Records, KnownSecretsAreRedactedAsBytesAndAsHex) {
   // Inline fields and record texts go through the same writing.
   sdk::_device_binder_info binder{};
   std::strcpy(binder.nick_name, license.c_str());
-  std::string out;
-  append_binder(out, binder);
+  const std::string out = json_of([&](Values& v) { append_binder(v, binder); });
   EXPECT_EQ(parsed(out)["nick_name"].text(), r) << out;
 }
 
@@ -259,8 +260,7 @@ TEST(Records, BindersAndProfileRoundTripWithinTheirFields) {
   binders[0].type = 1;
   std::memset(binders[1].nick_name, 'n', sizeof binders[1].nick_name);  // no zero at all
   binders[1].type = 2;
-  std::string out;
-  append_binders(out, binders, 2);
+  const std::string out = json_of([&](Values& v) { append_binders(v, binders, 2); });
   Rebuild rebuild;
   const auto back = binders_from(parsed(out), 2, rebuild);
   EXPECT_TRUE(rebuild.ok()) << rebuild.problem();
@@ -275,8 +275,7 @@ TEST(Records, BindersAndProfileRoundTripWithinTheirFields) {
   std::strcpy(profile.device_name,
               "K\xc3\xbc"
               "chen");
-  std::string p;
-  append_profile(p, &profile);
+  const std::string p = json_of([&](Values& v) { append_profile(v, &profile); });
   EXPECT_STREQ(profile_from(parsed(p), rebuild).device_name,
                "K\xc3\xbc"
                "chen");
