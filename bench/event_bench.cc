@@ -13,6 +13,10 @@
 //   BM_Raise8UnderChurn/corvane   the slot while one more thread adds and removes a
 //   BM_Raise8UnderChurn/signals2  handler 100,000 times a second each (counter churn_per_s:
 //                                 the rate it reached)
+//   BM_Raise1/corvane, /plain_loop  the same with one handler, where the slot's own cost
+//                                 shows most
+//   BM_Raise64/corvane            the same with 64 handlers, without and with the churner:
+//   BM_Raise64UnderChurn/corvane  each change puts a new list of 17 cache lines in place
 // The two one-handler benchmarks compare the slot with one behind std::atomic<std::shared_ptr>,
 // whose every load takes a lock bit and bumps a shared count.
 //   BM_ChangeWhileRaiseParked/N   an add and a remove (counter ns_per_change, per change)
