@@ -55,6 +55,11 @@ class Table final {
     return object;
   }
 
+  size_t live() const {
+    std::shared_lock<std::shared_mutex> hold(mutex_);
+    return slots_.size();
+  }
+
   std::shared_ptr<void> take(uintptr_t handle, Kind kind) {
     std::unique_lock<std::shared_mutex> hold(mutex_);
     std::shared_ptr<void> object = std::move(checked(handle, kind).object);
@@ -99,6 +104,7 @@ void release(uintptr_t handle, Kind kind) {
   const std::shared_ptr<void> last = the_table().release(handle, kind);
 }
 std::shared_ptr<void> take(uintptr_t handle, Kind kind) { return the_table().take(handle, kind); }
+size_t live() { return the_table().live(); }
 }  // namespace table
 
 int32_t current_failure_code() noexcept {

@@ -141,6 +141,8 @@ void retain(uintptr_t handle, Kind kind);
 void release(uintptr_t handle, Kind kind);
 // Ends the handle whatever its references, giving its object.
 std::shared_ptr<void> take(uintptr_t handle, Kind kind);
+// The number of handles alive in the process, lent ones included: what the tests balance.
+size_t live();
 }  // namespace table
 
 // A new handle with one reference on `object`, which must not be null.
