@@ -77,6 +77,8 @@ KIND(corvane_res_group_list, kResGroupList);
 #undef KIND
 
 constexpr uintptr_t kFirstHandle = 0x10000, kHandleStep = 16;
+// What an out-parameter holds before a call that must not write it.
+constexpr uintptr_t kUntouched = 0x5a5a5a5a5a5a5a5b;
 constexpr size_t kMaxHeld = 48;
 constexpr int kMaxSteps = 200;
 constexpr int kMaxDepth = 2;  // callbacks raised from inside callbacks
@@ -403,7 +405,7 @@ struct ValueField {
   ValueField {                                                                        \
     kind_of<corvane_##rec>, #rec "." #field, flag,                                    \
         [](uint64_t* out, uintptr_t h) {                                              \
-          ctype v{};                                                                  \
+          auto v = static_cast<ctype>(*out);                                          \
           const int32_t r = corvane_##rec##_get_##field(&v, as<corvane_##rec>(h));    \
           *out = static_cast<uint64_t>(v);                                            \
           return r;                                                                   \
@@ -581,9 +583,12 @@ void text_field() {
   const int32_t set = t.utf8 ? f.set_utf8(handle, t.u8(), t.length)
                              : f.set(handle, t.u16(), t.length);
   CHECK_CODE(set, code != CORVANE_OK ? code : t.code, std::string("set ") + f.name);
-  corvane_string* got = nullptr;
+  corvane_string* got = as<corvane_string>(kUntouched);
   CHECK_CODE(f.get(&got, handle), code, std::string("get ") + f.name);
-  if (code != CORVANE_OK) return;
+  if (code != CORVANE_OK) {
+    CHECK(got == as<corvane_string>(kUntouched), "a failed get writes nothing");
+    return;
+  }
   if (set == CORVANE_OK) {
     take_string(got, t.expected, f.name);
   } else {
@@ -598,9 +603,12 @@ void value_field() {
   const int32_t code = handle_code(handle, f.kind);
   const uint64_t value = g.in->flag() ? g.in->u8() : g.in->number<uint64_t>();
   CHECK_CODE(f.set(handle, value), code, std::string("set ") + f.name);
-  uint64_t got = 0;
+  uint64_t got = kUntouched;
   CHECK_CODE(f.get(&got, handle), code, std::string("get ") + f.name);
-  if (code != CORVANE_OK) return;
+  if (code != CORVANE_OK) {
+    CHECK(f.narrow(got) == f.narrow(kUntouched), "a failed get writes nothing");
+    return;
+  }
   const uint64_t narrow = f.narrow(value);
   const uint64_t expected = f.flag ? (narrow != 0 ? 1 : 0) : narrow;
   CHECK(f.narrow(got) == expected, std::string(f.name) + ": set " + std::to_string(value) +
@@ -616,9 +624,12 @@ void shared_field() {
       value == 0 && !f.required ? CORVANE_OK : handle_code(value, f.item);
   CHECK_CODE(f.set(handle, value), code != CORVANE_OK ? code : value_code,
              std::string("set ") + f.name);
-  uintptr_t got = 0;
+  uintptr_t got = kUntouched;
   CHECK_CODE(f.get(&got, handle), code, std::string("get ") + f.name);
-  if (code != CORVANE_OK) return;
+  if (code != CORVANE_OK) {
+    CHECK(got == kUntouched, "a failed get writes nothing");
+    return;
+  }
   if (f.required) {
     CHECK(got != 0, std::string(f.name) + ": a skill is always there");
   } else if (value_code == CORVANE_OK) {
@@ -668,11 +679,12 @@ void record_list() {
     }
     default: {
       const int32_t index = index_for(count);
-      uintptr_t item = 0;
+      uintptr_t item = kUntouched;
       const bool inside = index >= 0 && index < count;
       CHECK_CODE(l.item_at(&item, list, index), inside ? CORVANE_OK : CORVANE_OUT_OF_RANGE,
                  "list item " + std::to_string(index) + " of " + std::to_string(count));
-      if (item != 0) adopt(item, l.item);
+      if (!inside) CHECK(item == kUntouched, "an index out of range writes nothing");
+      if (inside && item != 0) adopt(item, l.item);
     }
   }
 }

@@ -230,6 +230,8 @@ void round_trip(const Value& v, From from, Append append, Same same) {
 }
 
 void check_rebuilds(const Value& v) {
+  // Anything but an object or array reads as a record of nulls, which says nothing new.
+  if (v.kind() != Value::Kind::kObject && v.kind() != Value::Kind::kArray) return;
   round_trip(
       v, [](const Value& x, Rebuild& b) { return trace::binder_from(x, b); },
       [](std::string& out, const sdk::_device_binder_info& n) { trace::append_binder(out, n); },
@@ -329,13 +331,9 @@ void check_trace(std::string_view text) {
   // refuses is always named.
   for (size_t n = 1; n <= lines.size(); ++n) {
     const std::string_view line = lines[n - 1];
-    if (blank(line)) continue;
+    if (blank(line) || kept.count(n) || named.count(n)) continue;
     const auto v = trace::parse_json(line);
-    if (!v) {
-      CHECK(named.count(n) == 1, "line " + std::to_string(n) + " is no JSON and is not named");
-      continue;
-    }
-    if (kept.count(n) || named.count(n)) continue;
+    CHECK(v.has_value(), "line " + std::to_string(n) + " is no JSON and is not named");
     const std::string& type = (*v)["type"].text();
     CHECK(type == "header" || type == "dropped",
           "line " + std::to_string(n) + " neither kept nor named: " + std::string(line.substr(0, 80)));
@@ -344,11 +342,12 @@ void check_trace(std::string_view text) {
   // The records accepted, written again, read back as the same records.
   if (t.records.empty()) return;
   std::string rewritten = "{\"v\":1,\"type\":\"header\",\"format\":\"corvane-trace\"}\n";
+  std::vector<std::string> dumps;
   for (const trace::Record& r : t.records) {
     const Value v = r.json();
     CHECK(v.kind() == Value::Kind::kObject, "a record kept reads as an object");
     check_values(v);
-    rewritten += v.dump() + "\n";
+    rewritten += dumps.emplace_back(v.dump()) + "\n";
   }
   if (t.dropped > 0) rewritten += "{\"v\":1,\"type\":\"dropped\",\"count\":" + std::to_string(t.dropped) + "}\n";
   std::istringstream again_in(rewritten);
@@ -359,7 +358,7 @@ void check_trace(std::string_view text) {
     const trace::Record &a = t.records[i], &b = again.records[i];
     CHECK(a.callback == b.callback && a.name == b.name && a.seq == b.seq && a.thread == b.thread &&
               a.ts_ns == b.ts_ns && a.dur_ns == b.dur_ns && a.request_id == b.request_id &&
-              a.json() == b.json(),
+              b.text == dumps[i],
           "record " + std::to_string(i) + " reads back otherwise");
   }
   // Only a sequence number seen twice can be refused again.
