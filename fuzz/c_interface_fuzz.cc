@@ -84,9 +84,9 @@ constexpr int kMaxSteps = 200;
 constexpr int kMaxDepth = 2;  // callbacks raised from inside callbacks
 
 std::string code_text(int32_t code) { return std::to_string(code); }
-#define CHECK_CODE(got, expected, what)                                                  \
-  CHECK((got) == (expected), std::string(what) + ": got " + code_text(got) + ", expected " + \
-                                 code_text(expected))
+#define CHECK_CODE(got, expected, what) \
+  CHECK((got) == (expected),            \
+        std::string(what) + ": got " + code_text(got) + ", expected " + code_text(expected))
 
 // --- The model of the handles the sequence holds ---------------------------------------
 
@@ -129,8 +129,8 @@ void adopt(uintptr_t handle, Kind kind, std::optional<std::u16string> text = std
   g_highest = handle;
   if (g.held.size() >= kMaxHeld) {
     // Forget a released one to make room; its number stays recognised through g_highest.
-    const auto it = std::find_if(g.held.begin(), g.held.end(),
-                                 [](const Held& h) { return h.references == 0; });
+    const auto it =
+        std::find_if(g.held.begin(), g.held.end(), [](const Held& h) { return h.references == 0; });
     if (it != g.held.end()) g.held.erase(it);
   }
   g.held.push_back({handle, kind, 1, std::move(text)});
@@ -143,8 +143,8 @@ int32_t handle_code(uintptr_t handle, Kind want) {
     if (h->references == 0) return CORVANE_RELEASED_HANDLE;
     return h->kind == want ? CORVANE_OK : CORVANE_WRONG_HANDLE;
   }
-  const bool given_out = handle >= kFirstHandle && handle <= g_highest &&
-                         (handle - kFirstHandle) % kHandleStep == 0;
+  const bool given_out =
+      handle >= kFirstHandle && handle <= g_highest && (handle - kFirstHandle) % kHandleStep == 0;
   return given_out ? CORVANE_RELEASED_HANDLE : CORVANE_BAD_HANDLE;
 }
 
@@ -166,8 +166,8 @@ uintptr_t pick(Kind want) {
     }
   }
   if (choice == 1 && g_highest >= kFirstHandle) {
-    return kFirstHandle + kHandleStep * (in.number<uint32_t>() %
-                                         ((g_highest - kFirstHandle) / kHandleStep + 1));
+    return kFirstHandle +
+           kHandleStep * (in.number<uint32_t>() % ((g_highest - kFirstHandle) / kHandleStep + 1));
   }
   std::vector<const Held*> same;
   for (const Held& h : g.held) {
@@ -258,7 +258,8 @@ TextIn text_in(bool utf8) {
   }
   if (utf8 && t.expected && mode != 4) {
     // The library's reading of UTF-8 must agree with a strict one where the bytes are sound.
-    const std::string_view used = terminated ? std::string_view(run.data(), strnlen(run.data(), run.size())) : run;
+    const std::string_view used =
+        terminated ? std::string_view(run.data(), strnlen(run.data(), run.size())) : run;
     if (const auto strict = strict_utf8(used)) {
       CHECK(*strict == *t.expected, "well-formed UTF-8 [" + hex(used) + "] read otherwise");
     }
@@ -314,20 +315,28 @@ struct Lifetime {
   int32_t (*retain)(uintptr_t handle);  // null: the kind has none
   int32_t (*release)(uintptr_t handle);
 };
-#define LIFETIME(rec)                                                                          \
-  Lifetime {                                                                                   \
-    kind_of<corvane_##rec>,                                                                    \
-        [](uintptr_t* out) {                                                                   \
-          return corvane_##rec##_create(reinterpret_cast<corvane_##rec**>(out));               \
-        },                                                                                     \
-        [](uintptr_t h) { return corvane_##rec##_retain(as<corvane_##rec>(h)); },              \
-        [](uintptr_t h) { return corvane_##rec##_release(as<corvane_##rec>(h)); }              \
+#define LIFETIME(rec)                                                             \
+  Lifetime {                                                                      \
+    kind_of<corvane_##rec>,                                                       \
+        [](uintptr_t* out) {                                                      \
+          return corvane_##rec##_create(reinterpret_cast<corvane_##rec**>(out));  \
+        },                                                                        \
+        [](uintptr_t h) { return corvane_##rec##_retain(as<corvane_##rec>(h)); }, \
+        [](uintptr_t h) { return corvane_##rec##_release(as<corvane_##rec>(h)); } \
   }
 const Lifetime kLifetimes[] = {
-    LIFETIME(voice_id),    LIFETIME(skill),       LIFETIME(context),
-    LIFETIME(state),       LIFETIME(resource),    LIFETIME(res_group),
-    LIFETIME(response),    LIFETIME(binder),      LIFETIME(profile),
-    LIFETIME(binder_list), LIFETIME(string_list), LIFETIME(resource_list),
+    LIFETIME(voice_id),
+    LIFETIME(skill),
+    LIFETIME(context),
+    LIFETIME(state),
+    LIFETIME(resource),
+    LIFETIME(res_group),
+    LIFETIME(response),
+    LIFETIME(binder),
+    LIFETIME(profile),
+    LIFETIME(binder_list),
+    LIFETIME(string_list),
+    LIFETIME(resource_list),
     LIFETIME(res_group_list),
     {kSdk, [](uintptr_t* out) { return corvane_sdk_create(reinterpret_cast<corvane_sdk**>(out)); },
      nullptr, [](uintptr_t h) { return corvane_sdk_release(as<corvane_sdk>(h)); }},
@@ -345,18 +354,18 @@ struct TextField {
   int32_t (*set)(uintptr_t handle, const uint16_t* value, size_t length);
   int32_t (*set_utf8)(uintptr_t handle, const char* value, size_t length);
 };
-#define TEXT_NAMED(rec, get_name, set_name)                                                     \
-  TextField {                                                                                   \
-    kind_of<corvane_##rec>, #rec "." #get_name,                                                 \
-        [](corvane_string** out, uintptr_t h) {                                                 \
-          return corvane_##rec##_##get_name(out, as<corvane_##rec>(h));                        \
-        },                                                                                      \
-        [](uintptr_t h, const uint16_t* v, size_t n) {                                          \
-          return corvane_##rec##_##set_name(as<corvane_##rec>(h), v, n);                       \
-        },                                                                                      \
-        [](uintptr_t h, const char* v, size_t n) {                                              \
-          return corvane_##rec##_##set_name##_utf8(as<corvane_##rec>(h), v, n);                \
-        }                                                                                       \
+#define TEXT_NAMED(rec, get_name, set_name)                                     \
+  TextField {                                                                   \
+    kind_of<corvane_##rec>, #rec "." #get_name,                                 \
+        [](corvane_string** out, uintptr_t h) {                                 \
+          return corvane_##rec##_##get_name(out, as<corvane_##rec>(h));         \
+        },                                                                      \
+        [](uintptr_t h, const uint16_t* v, size_t n) {                          \
+          return corvane_##rec##_##set_name(as<corvane_##rec>(h), v, n);        \
+        },                                                                      \
+        [](uintptr_t h, const char* v, size_t n) {                              \
+          return corvane_##rec##_##set_name##_utf8(as<corvane_##rec>(h), v, n); \
+        }                                                                       \
   }
 #define TEXT(rec, field) TEXT_NAMED(rec, get_##field, set_##field)
 const TextField kTextFields[] = {
@@ -401,19 +410,19 @@ struct ValueField {
   int32_t (*set)(uintptr_t handle, uint64_t value);
   uint64_t (*narrow)(uint64_t value);  // the value as the field's C type holds it
 };
-#define VALUE(rec, field, ctype, flag)                                                \
-  ValueField {                                                                        \
-    kind_of<corvane_##rec>, #rec "." #field, flag,                                    \
-        [](uint64_t* out, uintptr_t h) {                                              \
-          auto v = static_cast<ctype>(*out);                                          \
-          const int32_t r = corvane_##rec##_get_##field(&v, as<corvane_##rec>(h));    \
-          *out = static_cast<uint64_t>(v);                                            \
-          return r;                                                                   \
-        },                                                                            \
-        [](uintptr_t h, uint64_t v) {                                                 \
+#define VALUE(rec, field, ctype, flag)                                                     \
+  ValueField {                                                                             \
+    kind_of<corvane_##rec>, #rec "." #field, flag,                                         \
+        [](uint64_t* out, uintptr_t h) {                                                   \
+          auto v = static_cast<ctype>(*out);                                               \
+          const int32_t r = corvane_##rec##_get_##field(&v, as<corvane_##rec>(h));         \
+          *out = static_cast<uint64_t>(v);                                                 \
+          return r;                                                                        \
+        },                                                                                 \
+        [](uintptr_t h, uint64_t v) {                                                      \
           return corvane_##rec##_set_##field(as<corvane_##rec>(h), static_cast<ctype>(v)); \
-        },                                                                            \
-        [](uint64_t v) { return static_cast<uint64_t>(static_cast<ctype>(v)); }       \
+        },                                                                                 \
+        [](uint64_t v) { return static_cast<uint64_t>(static_cast<ctype>(v)); }            \
   }
 const ValueField kValueFields[] = {
     VALUE(skill, type, int32_t, false),
@@ -452,16 +461,16 @@ struct SharedField {
   int32_t (*get)(uintptr_t* out, uintptr_t handle);
   int32_t (*set)(uintptr_t handle, uintptr_t value);
 };
-#define SHARED(rec, field, item_handle, required)                                        \
-  SharedField {                                                                          \
-    kind_of<corvane_##rec>, kind_of<item_handle>, #rec "." #field, required,             \
-        [](uintptr_t* out, uintptr_t h) {                                                \
-          return corvane_##rec##_get_##field(reinterpret_cast<item_handle**>(out),       \
-                                             as<corvane_##rec>(h));                      \
-        },                                                                               \
-        [](uintptr_t h, uintptr_t v) {                                                   \
-          return corvane_##rec##_set_##field(as<corvane_##rec>(h), as<item_handle>(v));  \
-        }                                                                                \
+#define SHARED(rec, field, item_handle, required)                                       \
+  SharedField {                                                                         \
+    kind_of<corvane_##rec>, kind_of<item_handle>, #rec "." #field, required,            \
+        [](uintptr_t* out, uintptr_t h) {                                               \
+          return corvane_##rec##_get_##field(reinterpret_cast<item_handle**>(out),      \
+                                             as<corvane_##rec>(h));                     \
+        },                                                                              \
+        [](uintptr_t h, uintptr_t v) {                                                  \
+          return corvane_##rec##_set_##field(as<corvane_##rec>(h), as<item_handle>(v)); \
+        }                                                                               \
   }
 const SharedField kSharedFields[] = {
     SHARED(context, skill_info, corvane_skill, true),
@@ -481,20 +490,20 @@ struct RecordList {
   int32_t (*add)(uintptr_t list, uintptr_t item);
   int32_t (*clear)(uintptr_t list);
 };
-#define RECORD_LIST(list, item_handle)                                                   \
-  RecordList {                                                                           \
-    kind_of<corvane_##list>, kind_of<item_handle>,                                       \
-        [](int32_t* out, uintptr_t l) {                                                  \
-          return corvane_##list##_count(out, as<corvane_##list>(l));                     \
-        },                                                                               \
-        [](uintptr_t* out, uintptr_t l, int32_t i) {                                     \
-          return corvane_##list##_item(reinterpret_cast<item_handle**>(out),             \
-                                       as<corvane_##list>(l), i);                        \
-        },                                                                               \
-        [](uintptr_t l, uintptr_t item) {                                                \
-          return corvane_##list##_add(as<corvane_##list>(l), as<item_handle>(item));     \
-        },                                                                               \
-        [](uintptr_t l) { return corvane_##list##_clear(as<corvane_##list>(l)); }        \
+#define RECORD_LIST(list, item_handle)                                               \
+  RecordList {                                                                       \
+    kind_of<corvane_##list>, kind_of<item_handle>,                                   \
+        [](int32_t* out, uintptr_t l) {                                              \
+          return corvane_##list##_count(out, as<corvane_##list>(l));                 \
+        },                                                                           \
+        [](uintptr_t* out, uintptr_t l, int32_t i) {                                 \
+          return corvane_##list##_item(reinterpret_cast<item_handle**>(out),         \
+                                       as<corvane_##list>(l), i);                    \
+        },                                                                           \
+        [](uintptr_t l, uintptr_t item) {                                            \
+          return corvane_##list##_add(as<corvane_##list>(l), as<item_handle>(item)); \
+        },                                                                           \
+        [](uintptr_t l) { return corvane_##list##_clear(as<corvane_##list>(l)); }    \
   }
 const RecordList kRecordLists[] = {
     RECORD_LIST(binder_list, corvane_binder),
@@ -554,10 +563,10 @@ void retain_or_release(bool retain) {
 void string_create() {
   TextIn t = text_in(g.in->flag());
   uintptr_t out = 1;  // a function writes the absent string as null
-  const int32_t got = t.utf8 ? corvane_string_create_utf8(reinterpret_cast<corvane_string**>(&out),
-                                                          t.u8(), t.length)
-                             : corvane_string_create(reinterpret_cast<corvane_string**>(&out),
-                                                     t.u16(), t.length);
+  const int32_t got =
+      t.utf8
+          ? corvane_string_create_utf8(reinterpret_cast<corvane_string**>(&out), t.u8(), t.length)
+          : corvane_string_create(reinterpret_cast<corvane_string**>(&out), t.u16(), t.length);
   CHECK_CODE(got, t.code, "string create");
   if (got != CORVANE_OK) {
     CHECK(out == 1, "a failed call writes nothing through its out-pointer");
@@ -580,8 +589,8 @@ void text_field() {
   const uintptr_t handle = pick(f.kind);
   const int32_t code = handle_code(handle, f.kind);
   TextIn t = text_in(g.in->flag());
-  const int32_t set = t.utf8 ? f.set_utf8(handle, t.u8(), t.length)
-                             : f.set(handle, t.u16(), t.length);
+  const int32_t set =
+      t.utf8 ? f.set_utf8(handle, t.u8(), t.length) : f.set(handle, t.u16(), t.length);
   CHECK_CODE(set, code != CORVANE_OK ? code : t.code, std::string("set ") + f.name);
   corvane_string* got = as<corvane_string>(kUntouched);
   CHECK_CODE(f.get(&got, handle), code, std::string("get ") + f.name);
@@ -611,8 +620,8 @@ void value_field() {
   }
   const uint64_t narrow = f.narrow(value);
   const uint64_t expected = f.flag ? (narrow != 0 ? 1 : 0) : narrow;
-  CHECK(f.narrow(got) == expected, std::string(f.name) + ": set " + std::to_string(value) +
-                                       ", read " + std::to_string(got));
+  CHECK(f.narrow(got) == expected,
+        std::string(f.name) + ": set " + std::to_string(value) + ", read " + std::to_string(got));
 }
 
 void shared_field() {
@@ -620,8 +629,7 @@ void shared_field() {
   const uintptr_t handle = pick(f.kind);
   const int32_t code = handle_code(handle, f.kind);
   const uintptr_t value = pick(f.item);
-  const int32_t value_code =
-      value == 0 && !f.required ? CORVANE_OK : handle_code(value, f.item);
+  const int32_t value_code = value == 0 && !f.required ? CORVANE_OK : handle_code(value, f.item);
   CHECK_CODE(f.set(handle, value), code != CORVANE_OK ? code : value_code,
              std::string("set ") + f.name);
   uintptr_t got = kUntouched;
@@ -710,8 +718,8 @@ void string_list() {
   const int32_t index = index_for(count);
   const bool inside = index >= 0 && index < count;
   corvane_string* item = nullptr;
-  CHECK_CODE(corvane_string_list_item(&item, l, index),
-             inside ? CORVANE_OK : CORVANE_OUT_OF_RANGE, "string list item");
+  CHECK_CODE(corvane_string_list_item(&item, l, index), inside ? CORVANE_OK : CORVANE_OUT_OF_RANGE,
+             "string list item");
   take_any_string(item);
   if (g.in->below(4) == 0) CHECK_CODE(corvane_string_list_clear(l), CORVANE_OK, "clear");
 }
@@ -730,14 +738,13 @@ int32_t arguments_code(uintptr_t sdk, std::initializer_list<const TextIn*> texts
 void device_init() {
   const uintptr_t sdk = pick(kSdk);
   const bool utf8 = g.in->flag();
-  TextIn sn = text_in(utf8), license = text_in(utf8), appid = text_in(utf8),
-         folder = text_in(utf8);
+  TextIn sn = text_in(utf8), license = text_in(utf8), appid = text_in(utf8), folder = text_in(utf8);
   const int32_t vendor = g.in->flag() ? g.in->number<int32_t>() : 0;
   fake().set_result("device_init", vendor);
   int32_t expected = arguments_code(sdk, {&sn, &license, &appid, &folder});
   if (expected == CORVANE_OK) {
-    expected = !sn.expected || !license.expected || !appid.expected ? CORVANE_MISSING_ARGUMENT
-                                                                    : vendor;
+    expected =
+        !sn.expected || !license.expected || !appid.expected ? CORVANE_MISSING_ARGUMENT : vendor;
   }
   const int32_t got =
       utf8 ? corvane_device_init_utf8(as<corvane_sdk>(sdk), sn.u8(), sn.length, license.u8(),
@@ -811,9 +818,7 @@ void request() {
   fake().set_voice_id(id);
 
   int32_t expected = handle_code(sdk, kSdk);
-  const auto optional = [](uintptr_t h, Kind k) {
-    return h == 0 ? CORVANE_OK : handle_code(h, k);
-  };
+  const auto optional = [](uintptr_t h, Kind k) { return h == 0 ? CORVANE_OK : handle_code(h, k); };
   if (expected == CORVANE_OK) expected = optional(voice_id, kVoiceId);
   if (expected == CORVANE_OK && !bytes && length != 0) expected = CORVANE_BAD_LENGTH;
   if (expected == CORVANE_OK) expected = optional(context, kContext);
@@ -824,8 +829,8 @@ void request() {
   const int32_t got = corvane_quorin_request(as<corvane_sdk>(sdk), as<corvane_voice_id>(voice_id),
                                              CORVANE_CHAT_VIA_TEXT, bytes.get(), length, char_len,
                                              as<corvane_context>(context));
-  CHECK_CODE(got, expected, "request of " + std::to_string(char_len) + " of " +
-                                std::to_string(length) + " bytes");
+  CHECK_CODE(got, expected,
+             "request of " + std::to_string(char_len) + " of " + std::to_string(length) + " bytes");
   if (got != CORVANE_OK) return;
   corvane_string* written = nullptr;
   CHECK_CODE(corvane_voice_id_get(&written, as<corvane_voice_id>(voice_id)), CORVANE_OK,
@@ -883,8 +888,7 @@ void check_lent_text(const uint16_t* units, size_t length, const String& expecte
   CHECK((units == nullptr) == expected.is_absent(), "a lent string absent or present");
   if (units != nullptr) {
     CHECK(units_of(units, length) == expected.view() && units[length] == 0,
-          "a lent string: [" + hex(units_of(units, length)) + "], expected " +
-              describe(expected));
+          "a lent string: [" + hex(units_of(units, length)) + "], expected " + describe(expected));
   }
 }
 
@@ -939,9 +943,8 @@ void on_binder_verify(void* user_data, corvane_binder* binder) {
   });
 }
 
-int32_t on_request(void* user_data, const uint16_t* voice_id, size_t voice_id_length,
-                   int32_t event, corvane_response* response, const uint16_t*, size_t,
-                   uint32_t) {
+int32_t on_request(void* user_data, const uint16_t* voice_id, size_t voice_id_length, int32_t event,
+                   corvane_response* response, const uint16_t*, size_t, uint32_t) {
   const size_t place = called(user_data, kRequest);
   check_lent_text(voice_id, voice_id_length, g_raises.back()->text);
   CHECK(event == g_raises.back()->code, "the request's event");
@@ -953,8 +956,7 @@ int32_t on_request(void* user_data, const uint16_t* voice_id, size_t voice_id_le
   });
 }
 
-int32_t on_net_delay(void* user_data, const uint16_t* voice_id, size_t voice_id_length,
-                     uint64_t) {
+int32_t on_net_delay(void* user_data, const uint16_t* voice_id, size_t voice_id_length, uint64_t) {
   const size_t place = called(user_data, kNetDelay);
   check_lent_text(voice_id, voice_id_length, g_raises.back()->text);
   return respond(place);

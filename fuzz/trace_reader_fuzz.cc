@@ -91,9 +91,8 @@ void check_shown(std::string_view line) {
   for (std::string_view bad : {"\xc2\x9b", "\xe2\x80\xae", "\xe2\x81\xa6", "\xef\xbf\xbe"}) {
     CHECK(shown.find(bad) == std::string::npos, "printable text holds [" + hex(bad) + "]");
   }
-  const bool plain = std::all_of(line.begin(), line.end(), [](char c) {
-    return c >= 0x20 && c < 0x7f && c != '\\';
-  });
+  const bool plain = std::all_of(line.begin(), line.end(),
+                                 [](char c) { return c >= 0x20 && c < 0x7f && c != '\\'; });
   if (plain) CHECK(shown == line, "plain text shows as it is");
   const std::string svg = trace::svg_text(line);
   CHECK(svg.find_first_of("<>\"") == std::string::npos, "SVG text escapes < > \"");
@@ -118,8 +117,8 @@ std::string_view field_value(const char* field, size_t size) {
 
 #define SAME_TEXT(a, b, what) \
   CHECK(text_value(a) == text_value(b), std::string(what) + " rebuilt otherwise")
-#define SAME_FIELD(a, b, what)                                                \
-  CHECK(field_value(a, sizeof(a)) == field_value(b, sizeof(b)),               \
+#define SAME_FIELD(a, b, what)                                  \
+  CHECK(field_value(a, sizeof(a)) == field_value(b, sizeof(b)), \
         std::string(what) + " rebuilt otherwise")
 #define SAME(a, b, what) CHECK((a) == (b), std::string(what) + " rebuilt otherwise")
 
@@ -188,7 +187,8 @@ void same_response(const sdk::_quorin_param_response& a, const sdk::_quorin_para
       SAME(ga.resources_size, gb.resources_size, "resources_size");
       SAME(ga.resources == nullptr, gb.resources == nullptr, "resources");
       if (ga.resources == nullptr) continue;
-      for (uint32_t r = 0; r < ga.resources_size; ++r) same_resource(ga.resources[r], gb.resources[r]);
+      for (uint32_t r = 0; r < ga.resources_size; ++r)
+        same_resource(ga.resources[r], gb.resources[r]);
     }
   }
   SAME(a.has_more_playlist, b.has_more_playlist, "has_more_playlist");
@@ -270,8 +270,8 @@ void check_rebuilds(const Value& v) {
   std::string written;
   trace::append_response(written, &response.record());
   const trace::ResponseRecord again(reparsed(written));
-  CHECK(again.problem().empty(),
-        "a response written refuses to rebuild: " + again.problem() + " in " + written.substr(0, 200));
+  CHECK(again.problem().empty(), "a response written refuses to rebuild: " + again.problem() +
+                                     " in " + written.substr(0, 200));
   same_response(response.record(), again.record());
 }
 
@@ -319,8 +319,8 @@ void check_trace(std::string_view text) {
     CHECK(n <= lines.size() && !blank(lines[n - 1]), "an error naming no line with a record: " + e);
     named.insert(n);
   }
-  CHECK(t.records.empty() == (std::find(t.errors.begin(), t.errors.end(), "no records") !=
-                              t.errors.end()),
+  CHECK(t.records.empty() ==
+            (std::find(t.errors.begin(), t.errors.end(), "no records") != t.errors.end()),
         "a trace without records says so");
   for (const trace::Record& r : t.records) {
     CHECK(r.line >= 1 && r.line <= lines.size() && r.text == lines[r.line - 1],
@@ -336,7 +336,8 @@ void check_trace(std::string_view text) {
     CHECK(v.has_value(), "line " + std::to_string(n) + " is no JSON and is not named");
     const std::string& type = (*v)["type"].text();
     CHECK(type == "header" || type == "dropped",
-          "line " + std::to_string(n) + " neither kept nor named: " + std::string(line.substr(0, 80)));
+          "line " + std::to_string(n) +
+              " neither kept nor named: " + std::string(line.substr(0, 80)));
   }
 
   // The records accepted, written again, read back as the same records.
@@ -349,7 +350,8 @@ void check_trace(std::string_view text) {
     check_values(v);
     rewritten += dumps.emplace_back(v.dump()) + "\n";
   }
-  if (t.dropped > 0) rewritten += "{\"v\":1,\"type\":\"dropped\",\"count\":" + std::to_string(t.dropped) + "}\n";
+  if (t.dropped > 0)
+    rewritten += "{\"v\":1,\"type\":\"dropped\",\"count\":" + std::to_string(t.dropped) + "}\n";
   std::istringstream again_in(rewritten);
   const trace::Trace again = trace::read_trace(again_in);
   CHECK(again.records.size() == t.records.size() && again.dropped == t.dropped,
