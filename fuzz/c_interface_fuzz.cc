@@ -624,6 +624,48 @@ void value_field() {
         std::string(f.name) + ": set " + std::to_string(value) + ", read " + std::to_string(got));
 }
 
+// A record or list set into a field and got back is the same object; a skill is a copy.
+void check_sharing(Kind kind, uintptr_t set, uintptr_t got) {
+  static const std::u16string kProbe = u"probe";
+  const auto* probe = reinterpret_cast<const uint16_t*>(kProbe.data());
+  switch (kind) {
+    case kContext: {
+      CHECK_CODE(corvane_context_set_id(as<corvane_context>(set), probe, kProbe.size()),
+                 CORVANE_OK, "a context's id");
+      corvane_string* id = nullptr;
+      CHECK_CODE(corvane_context_get_id(&id, as<corvane_context>(got)), CORVANE_OK,
+                 "a context's id");
+      take_string(id, kProbe, "a context set is the context got");
+      return;
+    }
+    case kSkill: {
+      corvane_string* before = nullptr;
+      CHECK_CODE(corvane_skill_get_name(&before, as<corvane_skill>(set)), CORVANE_OK, "a skill");
+      take_any_string(before);
+      const auto kept = before ? g.find(reinterpret_cast<uintptr_t>(before))->text
+                               : std::optional<std::u16string>();
+      CHECK_CODE(corvane_skill_set_name(as<corvane_skill>(got), probe, kProbe.size()), CORVANE_OK,
+                 "a skill got");
+      corvane_string* after = nullptr;
+      CHECK_CODE(corvane_skill_get_name(&after, as<corvane_skill>(set)), CORVANE_OK, "a skill");
+      take_string(after, kept, "a skill got is a copy");
+      return;
+    }
+    default: {
+      const RecordList* l = nullptr;
+      for (const RecordList& r : kRecordLists) {
+        if (r.kind == kind) l = &r;
+      }
+      if (l == nullptr) return;
+      CHECK_CODE(l->add(set, 0), CORVANE_OK, "a list set");
+      int32_t a = -1, b = -2;
+      CHECK_CODE(l->count(&a, set), CORVANE_OK, "a list set");
+      CHECK_CODE(l->count(&b, got), CORVANE_OK, "a list got");
+      CHECK(a == b, "a list set is the list got");
+    }
+  }
+}
+
 void shared_field() {
   const SharedField& f = any_of(kSharedFields);
   const uintptr_t handle = pick(f.kind);
@@ -643,7 +685,9 @@ void shared_field() {
   } else if (value_code == CORVANE_OK) {
     CHECK((got == 0) == (value == 0), std::string(f.name) + ": absent after absent was set");
   }
-  if (got != 0) adopt(got, f.item);
+  if (got == 0) return;
+  adopt(got, f.item);
+  if (value != 0 && value_code == CORVANE_OK) check_sharing(f.item, value, got);
 }
 
 // An index around the list's edges, or any number.
