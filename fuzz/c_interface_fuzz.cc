@@ -36,47 +36,13 @@ namespace {
 
 using testing::fake;
 
-enum Kind {
-  kSdk,
-  kString,
-  kSubscription,
-  kVoiceId,
-  kSkill,
-  kContext,
-  kState,
-  kResource,
-  kResGroup,
-  kResponse,
-  kBinder,
-  kProfile,
-  kBinderList,
-  kStringList,
-  kResourceList,
-  kResGroupList,
-  kKinds
-};
-
+using c::Kind;
+using enum c::Kind;
 template <class H>
-constexpr Kind kind_of = kKinds;
-#define KIND(handle, kind) \
-  template <>              \
-  constexpr Kind kind_of<handle> = kind
-KIND(corvane_voice_id, kVoiceId);
-KIND(corvane_skill, kSkill);
-KIND(corvane_context, kContext);
-KIND(corvane_state, kState);
-KIND(corvane_resource, kResource);
-KIND(corvane_res_group, kResGroup);
-KIND(corvane_response, kResponse);
-KIND(corvane_binder, kBinder);
-KIND(corvane_profile, kProfile);
-KIND(corvane_binder_list, kBinderList);
-KIND(corvane_string_list, kStringList);
-KIND(corvane_resource_list, kResourceList);
-KIND(corvane_res_group_list, kResGroupList);
-#undef KIND
+constexpr Kind kind_of = c::HandleOf<H>::kind;
 
-constexpr uintptr_t kFirstHandle = 0x10000, kHandleStep = 16;
+using c::table::kFirstHandle;
+using c::table::kHandleStep;
 // What an out-parameter holds before a call that must not write it.
 constexpr uintptr_t kUntouched = 0x5a5a5a5a5a5a5a5b;
 constexpr size_t kMaxHeld = 48;
@@ -630,8 +596,8 @@ void check_sharing(Kind kind, uintptr_t set, uintptr_t got) {
   const auto* probe = reinterpret_cast<const uint16_t*>(kProbe.data());
   switch (kind) {
     case kContext: {
-      CHECK_CODE(corvane_context_set_id(as<corvane_context>(set), probe, kProbe.size()),
-                 CORVANE_OK, "a context's id");
+      CHECK_CODE(corvane_context_set_id(as<corvane_context>(set), probe, kProbe.size()), CORVANE_OK,
+                 "a context's id");
       corvane_string* id = nullptr;
       CHECK_CODE(corvane_context_get_id(&id, as<corvane_context>(got)), CORVANE_OK,
                  "a context's id");

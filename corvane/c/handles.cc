@@ -13,10 +13,8 @@
 namespace corvane::c {
 namespace {
 
-// Handle numbers start well above the addresses a stray small integer would name and step by
-// 16, so that a number corvane never gave out is told apart from one it gave and took back.
-constexpr uintptr_t kFirstHandle = 0x10000;
-constexpr uintptr_t kHandleStep = 16;
+using table::kFirstHandle;
+using table::kHandleStep;
 
 struct Slot {
   Kind kind;

@@ -133,6 +133,10 @@ using ObjectOf = typename HandleOf<Handle>::Object;
 
 // The untyped table; the typed functions below are the way to it.
 namespace table {
+// Handle numbers start well above the addresses a stray small integer would name and step by
+// 16, so that a number corvane never gave out is told apart from one it gave and took back.
+inline constexpr uintptr_t kFirstHandle = 0x10000;
+inline constexpr uintptr_t kHandleStep = 16;
 uintptr_t add(Kind kind, std::shared_ptr<void> object);
 // The object of a live handle of `kind`; throws a Refusal otherwise (null included).
 std::shared_ptr<void> find(uintptr_t handle, Kind kind);
