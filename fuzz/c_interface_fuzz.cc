@@ -869,6 +869,9 @@ struct Raise {
   int32_t code = 0;
   String text;        // the string every callback must see
   int32_t count = 0;  // binders
+  // Every callback of a raise is lent the same record or list, so what one callback changes
+  // the next one sees: its contents are checked until a callback has had its turn.
+  bool acted = false;
   std::u16string user_name;
 };
 std::vector<Raise*> g_raises;
@@ -904,6 +907,7 @@ void check_lent_text(const uint16_t* units, size_t length, const String& expecte
 
 // A callback's own steps, on whatever it holds and was lent; then its answer.
 int32_t respond(size_t place) {
+  g_raises.back()->acted = true;
   if (g.depth < kMaxDepth) {
     ++g.depth;
     for (int i = 0, n = static_cast<int>(g.in->below(4)); i < n; ++i) step();
@@ -938,7 +942,8 @@ void on_binder_list(void* user_data, int32_t error_code, corvane_binder_list* li
   lend(reinterpret_cast<uintptr_t>(list), kBinderList, [&] {
     int32_t count = -1;
     CHECK_CODE(corvane_binder_list_count(&count, list), CORVANE_OK, "a lent list");
-    CHECK(count == g_raises.back()->count, "the lent list holds the binders raised");
+    CHECK(count == g_raises.back()->count || g_raises.back()->acted,
+          "the lent list holds the binders raised");
     return respond(place);
   });
 }
@@ -948,7 +953,11 @@ void on_binder_verify(void* user_data, corvane_binder* binder) {
   lend(reinterpret_cast<uintptr_t>(binder), kBinder, [&] {
     corvane_string* name = nullptr;
     CHECK_CODE(corvane_binder_get_user_name(&name, binder), CORVANE_OK, "a lent binder");
-    take_string(name, g_raises.back()->user_name, "the lent binder's user_name");
+    if (g_raises.back()->acted) {
+      take_any_string(name);
+    } else {
+      take_string(name, g_raises.back()->user_name, "the lent binder's user_name");
+    }
     return respond(place);
   });
 }
@@ -961,7 +970,11 @@ int32_t on_request(void* user_data, const uint16_t* voice_id, size_t voice_id_le
   return lend(reinterpret_cast<uintptr_t>(response), kResponse, [&] {
     corvane_string* id = nullptr;
     CHECK_CODE(corvane_response_get_voice_id(&id, response), CORVANE_OK, "a lent response");
-    take_string(id, std::nullopt, "a fresh response's voice_id");
+    if (g_raises.back()->acted) {
+      take_any_string(id);
+    } else {
+      take_string(id, std::nullopt, "a fresh response's voice_id");
+    }
     return respond(place);
   });
 }
