@@ -1177,7 +1177,10 @@ void run(Input& in) {
   check_balance("the start");
   while (!in.empty() && g.steps < kMaxSteps) step();
   release_all();
-  g_subscribers.clear();
+  // What the run allocated goes with it: the next run starts from nothing.
+  std::vector<std::unique_ptr<Subscriber>>().swap(g_subscribers);
+  g = Model{};
+  fake().reset();
 }
 
 }  // namespace
