@@ -779,13 +779,18 @@ void nickname() {
   const int32_t vendor = g.in->number<int16_t>();
   fake().set_result("device_update_device_nickname", vendor);
   int32_t expected = arguments_code(sdk, {&name});
-  if (expected == CORVANE_OK) expected = name.expected ? vendor : CORVANE_MISSING_ARGUMENT;
+  // The vendor's code may be any number, one of the C interface's own too.
+  const bool sent = expected == CORVANE_OK && name.expected;
+  const size_t calls = fake().count("device_update_device_nickname");
+  if (expected == CORVANE_OK) expected = sent ? vendor : CORVANE_MISSING_ARGUMENT;
   const int32_t got =
       name.utf8
           ? corvane_device_update_device_nickname_utf8(as<corvane_sdk>(sdk), name.u8(), name.length)
           : corvane_device_update_device_nickname(as<corvane_sdk>(sdk), name.u16(), name.length);
   CHECK_CODE(got, expected, "nickname");
-  if (got == vendor && expected == vendor && name.expected) {
+  CHECK(fake().count("device_update_device_nickname") == calls + (sent ? 1 : 0),
+        "the nickname reaches the vendor when every argument is sound");
+  if (sent) {
     CHECK(fake().last("device_update_device_nickname").str("nickname").has_value(),
           "the nickname reached the vendor");
   }
