@@ -53,7 +53,7 @@ door_packages=(abigail-tools mono-mcs mono-runtime python3 python3-pytest python
                libspdlog-dev libfmt-dev python3-wheel)
 # What ./build.sh demo needs: a compiler and the build tools, nothing for the tests.
 demo_packages=(cmake ninja-build g++ gcc)
-fuzz_targets=(text entry_points account)
+fuzz_targets=(text entry_points account c_interface trace_reader)
 test_presets=(dev asan tsan)
 
 # Installs the Debian packages that are not installed yet; a machine that has them all
