@@ -22,6 +22,7 @@
 #include "fuzz/check.h"
 #include "trace/json.h"
 #include "trace/records.h"
+#include "trace/secrets.h"
 #include "trace/terminal.h"
 #include "trace/trace_file.h"
 
@@ -210,6 +211,16 @@ Value reparsed(const std::string& written) {
   return *v;
 }
 
+// What `write` appends to a record's values, as the tracing library's writer writes it.
+template <class F>
+std::string json_of(F&& write) {
+  trace::Values values;
+  write(values);
+  std::string out;
+  trace::append_json(out, values.data(), trace::known_secrets());
+  return out;
+}
+
 // Rebuilds `v` with `from`; when it is accepted, writes the record with `append`, rebuilds that
 // and compares the two with `same`.
 template <class From, class Append, class Same>
@@ -220,8 +231,7 @@ void round_trip(const Value& v, From from, Append append, Same same) {
     CHECK(!first.problem().empty(), "a refusal says what is wrong");
     return;
   }
-  std::string written;
-  append(written, native);
+  const std::string written = json_of([&](trace::Values& out) { append(out, native); });
   Rebuild second;
   const auto again = from(reparsed(written), second);
   CHECK(second.ok(), "a record written refuses to rebuild: " + second.problem() + " in " +
@@ -234,19 +244,19 @@ void check_rebuilds(const Value& v) {
   if (v.kind() != Value::Kind::kObject && v.kind() != Value::Kind::kArray) return;
   round_trip(
       v, [](const Value& x, Rebuild& b) { return trace::binder_from(x, b); },
-      [](std::string& out, const sdk::_device_binder_info& n) { trace::append_binder(out, n); },
+      [](trace::Values& out, const sdk::_device_binder_info& n) { trace::append_binder(out, n); },
       same_binder);
   round_trip(
       v, [](const Value& x, Rebuild& b) { return trace::profile_from(x, b); },
-      [](std::string& out, const sdk::_device_profile& n) { trace::append_profile(out, &n); },
+      [](trace::Values& out, const sdk::_device_profile& n) { trace::append_profile(out, &n); },
       same_profile);
   round_trip(
       v, [](const Value& x, Rebuild& b) { return trace::skill_from(x, b); },
-      [](std::string& out, const sdk::_quorin_param_skill& n) { trace::append_skill(out, n); },
+      [](trace::Values& out, const sdk::_quorin_param_skill& n) { trace::append_skill(out, n); },
       same_skill);
   round_trip(
       v, [](const Value& x, Rebuild& b) { return trace::context_from(x, b); },
-      [](std::string& out, const sdk::_quorin_param_context& n) { trace::append_context(out, &n); },
+      [](trace::Values& out, const sdk::_quorin_param_context& n) { trace::append_context(out, &n); },
       [](const auto& a, const auto& b) { same_context(a, b, true); });
 
   // A binder array beside its count: the count its items give, or another.
@@ -256,8 +266,9 @@ void check_rebuilds(const Value& v) {
       const auto binders = trace::binders_from(v, count, first);
       if (!first.ok()) continue;
       CHECK(binders.size() == count, "the binders rebuilt are as many as their count");
-      std::string written;
-      trace::append_binders(written, binders.data(), static_cast<int32_t>(binders.size()));
+      const std::string written = json_of([&](trace::Values& out) {
+        trace::append_binders(out, binders.data(), static_cast<int32_t>(binders.size()));
+      });
       Rebuild second;
       const auto again = trace::binders_from(reparsed(written), binders.size(), second);
       CHECK(second.ok() && again.size() == binders.size(), "binders written rebuild");
@@ -267,8 +278,8 @@ void check_rebuilds(const Value& v) {
 
   const trace::ResponseRecord response(v);
   if (!response.problem().empty()) return;
-  std::string written;
-  trace::append_response(written, &response.record());
+  const std::string written =
+      json_of([&](trace::Values& out) { trace::append_response(out, &response.record()); });
   const trace::ResponseRecord again(reparsed(written));
   CHECK(again.problem().empty(), "a response written refuses to rebuild: " + again.problem() +
                                      " in " + written.substr(0, 200));
