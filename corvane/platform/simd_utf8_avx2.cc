@@ -1,0 +1,354 @@
+// The AVX2 path, compiled with -mavx2 and called only where the processor has it. Runs of
+// one width go a block at a time (32 ASCII bytes, 16 two-byte, 8 three-byte or 8 four-byte
+// characters); text that mixes widths goes through a window of 16 bytes whose character
+// boundaries pick a precomputed shuffle, up to 8 characters of up to three bytes at once.
+// Nothing from a shared header is instantiated here (see simd_utf8_kernels.h).
+#include <immintrin.h>
+
+#include "corvane/platform/simd_utf8_kernels.h"
+
+namespace corvane::platform::simd::avx2 {
+namespace {
+
+__m256i load256(const void* at) { return _mm256_loadu_si256(static_cast<const __m256i*>(at)); }
+void store256(void* at, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(at), v); }
+__m128i load128(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
+void store128(void* at, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(at), v); }
+__m256i set16(int v) { return _mm256_set1_epi16(static_cast<int16_t>(v)); }
+__m256i set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int32_t>(v)); }
+bool all(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
+bool none(__m256i mask) { return _mm256_movemask_epi8(mask) == 0; }
+__m256i is_zero32(__m256i v) { return _mm256_cmpeq_epi32(v, _mm256_setzero_si256()); }
+__m256i is_zero16(__m256i v) { return _mm256_cmpeq_epi16(v, _mm256_setzero_si256()); }
+
+void widen(__m256i v, char16_t* out) {
+  store256(out, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+  store256(out + 16, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
+}
+
+// 16 two-byte characters in 32 bytes.
+bool two_byte_block(__m256i v, char16_t* out) {
+  const __m256i shape = _mm256_cmpeq_epi16(_mm256_and_si256(v, set16(0xC0E0)), set16(0x80C0));
+  const __m256i overlong = is_zero16(_mm256_and_si256(v, set16(0x1E)));
+  if (!all(_mm256_andnot_si256(overlong, shape))) return false;
+  store256(out, _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(v, set16(0x1F)), 6),
+                                _mm256_and_si256(_mm256_srli_epi16(v, 8), set16(0x3F))));
+  return true;
+}
+
+// 8 three-byte characters in the 24 bytes at s: 12 bytes in each half, spread to one
+// character a 32-bit lane.
+bool three_byte_block(const uint8_t* s, char16_t* out) {
+  const __m256i bytes =
+      _mm256_inserti128_si256(_mm256_castsi128_si256(load128(s)), load128(s + 12), 1);
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
+                                          1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i x = _mm256_shuffle_epi8(bytes, spread);
+  const __m256i shape =
+      _mm256_cmpeq_epi32(_mm256_and_si256(x, set32(0x00C0C0F0)), set32(0x008080E0));
+  const __m256i cp =
+      _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(x, set32(0x0F)), 12),
+                                      _mm256_srli_epi32(_mm256_and_si256(x, set32(0x3F00)), 2)),
+                      _mm256_srli_epi32(_mm256_and_si256(x, set32(0x3F0000)), 16));
+  const __m256i top = _mm256_and_si256(cp, set32(0xF800));
+  const __m256i bad = _mm256_or_si256(is_zero32(top), _mm256_cmpeq_epi32(top, set32(0xD800)));
+  if (!all(_mm256_andnot_si256(bad, shape))) return false;
+  const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(cp, cp), 0x08);
+  store128(out, _mm256_castsi256_si128(packed));
+  return true;
+}
+
+// 8 four-byte characters in 32 bytes, as 8 surrogate pairs.
+bool four_byte_block(__m256i x, char16_t* out) {
+  const __m256i shape =
+      _mm256_cmpeq_epi32(_mm256_and_si256(x, set32(0xC0C0C0F8)), set32(0x808080F0));
+  const __m256i cp = _mm256_or_si256(
+      _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(x, set32(0x07)), 18),
+                      _mm256_slli_epi32(_mm256_and_si256(x, set32(0x3F00)), 4)),
+      _mm256_or_si256(_mm256_srli_epi32(_mm256_and_si256(x, set32(0x3F0000)), 10),
+                      _mm256_srli_epi32(_mm256_and_si256(x, set32(0x3F000000)), 24)));
+  // Below U+10000 wraps around to a large value, so one test bounds both ends.
+  const __m256i offset = _mm256_sub_epi32(cp, set32(0x10000));
+  const __m256i in_range = is_zero32(_mm256_srli_epi32(offset, 20));
+  if (!all(_mm256_and_si256(shape, in_range))) return false;
+  const __m256i high = _mm256_add_epi32(_mm256_srli_epi32(offset, 10), set32(0xD800));
+  const __m256i low = _mm256_add_epi32(_mm256_and_si256(offset, set32(0x3FF)), set32(0xDC00));
+  store256(out, _mm256_or_si256(high, _mm256_slli_epi32(low, 16)));
+  return true;
+}
+
+// The window of mixed widths. Its key is which of bytes 1..8 start a character (are no
+// continuation byte; byte 0 must start one); the entry says which characters end within the
+// first 8 bytes, stopping before one longer than three bytes, and for each output lane the
+// bytes to gather: its last byte and the one before (or none) for the low bits, and its
+// first byte, which decides the top bits and the shape it must have.
+struct alignas(16) Window {
+  uint8_t last_two[16];  // lane k: [last byte, byte before it or 0x80 for none]
+  uint8_t first[16];     // lane k: [first byte, 0x80]
+  uint16_t length[8];    // lane k: the character's bytes, 0 past the last character
+  uint8_t count;         // characters
+  uint8_t read;          // bytes they take
+};
+
+struct WindowTable {
+  Window entry[256];
+};
+
+constexpr WindowTable make_window_table() {
+  WindowTable table{};
+  for (unsigned key = 0; key < 256; ++key) {
+    Window& w = table.entry[key];
+    for (int k = 0; k < 16; ++k) w.last_two[k] = w.first[k] = 0x80;
+    unsigned start = 0;
+    while (w.count < 8) {
+      unsigned next = start + 1;
+      while (next <= 8 && (key >> (next - 1) & 1) == 0) ++next;
+      if (next > 8 || next - start > 3) break;
+      const unsigned length = next - start, k = w.count;
+      w.last_two[2 * k] = static_cast<uint8_t>(next - 1);
+      if (length >= 2) w.last_two[2 * k + 1] = static_cast<uint8_t>(next - 2);
+      w.first[2 * k] = static_cast<uint8_t>(start);
+      w.length[k] = static_cast<uint16_t>(length);
+      ++w.count;
+      start = next;
+    }
+    w.read = static_cast<uint8_t>(start);
+  }
+  return table;
+}
+
+constexpr WindowTable kWindows = make_window_table();
+
+// The characters of the window at s that its entry covers, written to out (8 units);
+// returns the bytes they take, 0 if they are not all well formed.
+size_t window(const uint8_t* s, char16_t* out, size_t& written) {
+  const __m128i v = load128(s);
+  const __m128i zero = _mm_setzero_si128();
+  const unsigned trail =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))));
+  if (trail & 1) return 0;
+  const Window& w = kWindows.entry[(~trail >> 1) & 0xFF];
+  if (w.count == 0) return 0;
+  const __m128i last_two = _mm_shuffle_epi8(v, load128(w.last_two));
+  const __m128i first = _mm_shuffle_epi8(v, load128(w.first));
+  const __m128i length = load128(w.length);
+  const __m128i three = _mm_cmpeq_epi16(length, _mm_set1_epi16(3));
+  const __m128i unit =
+      _mm_or_si128(_mm_or_si128(_mm_and_si128(last_two, _mm_set1_epi16(0x7F)),
+                                _mm_srli_epi16(_mm_and_si128(last_two, _mm_set1_epi16(0x3F00)), 2)),
+                   _mm_and_si128(three, _mm_slli_epi16(first, 12)));
+  // The first byte's shape by length (1: 0xxxxxxx, 2: 110xxxxx, 3: 1110xxxx), the value's
+  // width equal to the length (no overlong form), and no surrogate.
+  const __m128i mask_by_length =
+      _mm_setr_epi8(0, -128, -32, -16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i value_by_length = _mm_setr_epi8(0, 0, -64, -32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i shape =
+      _mm_cmpeq_epi16(_mm_and_si128(first, _mm_shuffle_epi8(mask_by_length, length)),
+                      _mm_shuffle_epi8(value_by_length, length));
+  // A unit below 0x80 exactly where the length is 1 (or no character), below 0x800 exactly
+  // where it is not 3.
+  const __m128i narrow = _mm_cmplt_epi16(length, _mm_set1_epi16(2));
+  const __m128i below_80 = _mm_cmpeq_epi16(_mm_and_si128(unit, _mm_set1_epi16(-128)), zero);
+  const __m128i top = _mm_and_si128(unit, _mm_set1_epi16(static_cast<int16_t>(0xF800)));
+  const __m128i below_800 = _mm_cmpeq_epi16(top, zero);
+  const __m128i widths =
+      _mm_and_si128(_mm_xor_si128(below_800, three), _mm_cmpeq_epi16(below_80, narrow));
+  const __m128i surrogate = _mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<int16_t>(0xD800)));
+  const __m128i fine = _mm_andnot_si128(surrogate, _mm_and_si128(shape, widths));
+  if (_mm_movemask_epi8(fine) != 0xFFFF) return 0;
+  store128(out, unit);
+  written = w.count;
+  return w.read;
+}
+
+// A block of 8 units below 0x80 (8 bytes) or from 0x80 to 0x7FF (16 bytes), 16 units from
+// 0x800 up that hold no surrogate when `surrogates` is false (48 bytes; the stores reach 4
+// bytes past them), or 8 surrogate pairs (32 bytes). Returns the bytes, 0 for another
+// block, with what was written no text.
+size_t one_or_two_byte_block(__m128i u, char* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i below_80 = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(-128)), zero);
+  if (_mm_movemask_epi8(below_80) == 0xFFFF) {
+    _mm_storel_epi64(static_cast<__m128i*>(static_cast<void*>(out)), _mm_packus_epi16(u, u));
+    return 8;
+  }
+  const __m128i below_800 =
+      _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<int16_t>(0xF800))), zero);
+  if (_mm_movemask_epi8(below_80) != 0 || _mm_movemask_epi8(below_800) != 0xFFFF) return 0;
+  const __m128i lead = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
+  const __m128i trail = _mm_or_si128(_mm_and_si128(u, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+  store128(out, _mm_or_si128(lead, _mm_slli_epi16(trail, 8)));
+  return 16;
+}
+
+// 8 units from 0x800 up as 24 bytes; the second store reaches 4 bytes past them.
+void three_byte_units(__m128i u, char* out) {
+  const __m256i x = _mm256_cvtepu16_epi32(u);
+  const __m256i b0 = _mm256_or_si256(_mm256_srli_epi32(x, 12), set32(0xE0));
+  const __m256i b1 =
+      _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(x, 2), set32(0x3F00)), set32(0x8000));
+  const __m256i b2 =
+      _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(x, 16), set32(0x3F0000)), set32(0x800000));
+  const __m256i bytes = _mm256_or_si256(_mm256_or_si256(b0, b1), b2);
+  const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
+                                           0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i packed = _mm256_shuffle_epi8(bytes, squeeze);
+  store128(out, _mm256_castsi256_si128(packed));
+  store128(out + 12, _mm256_extracti128_si256(packed, 1));
+}
+
+bool all_three_byte(__m256i u, bool surrogates) {
+  const __m256i top = _mm256_and_si256(u, set16(0xF800));
+  __m256i bad = is_zero16(top);
+  if (!surrogates) bad = _mm256_or_si256(bad, _mm256_cmpeq_epi16(top, set16(0xD800)));
+  return none(bad);
+}
+
+// 8 surrogate pairs (16 units) as 8 four-byte sequences; false if the units are not that.
+bool pairs_block(__m256i x, char* out) {
+  if (!all(_mm256_cmpeq_epi32(_mm256_and_si256(x, set32(0xFC00FC00)), set32(0xDC00D800)))) {
+    return false;
+  }
+  const __m256i cp =
+      _mm256_add_epi32(_mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(x, set32(0x3FF)), 10),
+                                       _mm256_and_si256(_mm256_srli_epi32(x, 16), set32(0x3FF))),
+                       set32(0x10000));
+  const __m256i b0 = _mm256_or_si256(_mm256_srli_epi32(cp, 18), set32(0xF0));
+  const __m256i b1 =
+      _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(cp, 4), set32(0x3F00)), set32(0x8000));
+  const __m256i b2 = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(cp, 10), set32(0x3F0000)),
+                                     set32(0x800000));
+  const __m256i b3 = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(cp, 24), set32(0x3F000000)),
+                                     set32(0x80000000));
+  store256(out, _mm256_or_si256(_mm256_or_si256(b0, b1), _mm256_or_si256(b2, b3)));
+  return true;
+}
+
+}  // namespace
+
+Progress utf8_to_utf16(const char* src, size_t len, char16_t* dst) {
+  const auto* s = reinterpret_cast<const uint8_t*>(src);
+  char16_t* out = dst;
+  size_t i = 0;
+  // Every store writes exactly the units it decodes, but for the window's, which may write
+  // up to 7 units more: the 24 bytes or more that follow give at least 8 units (no unit
+  // takes more than 3 bytes, a malformed sequence's U+FFFD included), which overwrite them.
+  // So a caller's buffer holds nothing past the text (Windows writes nothing there either).
+  while (i + 32 <= len) {
+    const __m256i v = load256(s + i);
+    const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(v));
+    const uint8_t lead = s[i];
+    size_t units = 0;
+    if (high == 0) {
+      widen(v, out);
+      i += 32;
+      out += 32;
+    } else if ((high & 0xFFFF) == 0) {
+      store256(out, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
+      i += 16;
+      out += 16;
+    } else if (lead >= 0xC2 && lead < 0xE0 && two_byte_block(v, out)) {
+      i += 32;
+      out += 16;
+    } else if (lead >= 0xE0 && lead < 0xF0 && three_byte_block(s + i, out)) {
+      i += 24;
+      out += 8;
+    } else if (lead >= 0xF0 && four_byte_block(v, out)) {
+      i += 32;
+      out += 16;
+    } else if (const size_t read = window(s + i, out, units); read != 0) {
+      i += read;
+      out += units;
+    } else if (!decode_character(s, len, i, out)) {
+      return {i, static_cast<size_t>(out - dst)};
+    }
+  }
+  while (i < len && decode_character(s, len, i, out)) {
+  }
+  return {i, static_cast<size_t>(out - dst)};
+}
+
+size_t unit_utf8_size(const char16_t* src, size_t n) {
+  // As the SSE2 path: each comparison adds -1 a lane, summed before a lane could overflow.
+  size_t size = n, i = 0;
+  while (i + 16 <= n) {
+    __m256i below = _mm256_setzero_si256();
+    size_t steps = 0;
+    for (; i + 16 <= n && steps < 8192; i += 16, ++steps) {
+      const __m256i u = load256(src + i);
+      below = _mm256_add_epi16(below, is_zero16(_mm256_and_si256(u, set16(0xFF80))));
+      below = _mm256_add_epi16(below, is_zero16(_mm256_and_si256(u, set16(0xF800))));
+    }
+    const __m256i sums = _mm256_madd_epi16(below, set16(1));
+    const __m128i half =
+        _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    int32_t lanes[4];
+    store128(lanes, half);
+    const int64_t below_count = -(int64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3]);
+    size += 32 * steps - static_cast<size_t>(below_count);
+  }
+  return size + unit_utf8_extra(src + i, n - i);
+}
+
+char* units_to_utf8(const char16_t* src, size_t n, char* dst) {
+  size_t i = 0;
+  // A three-byte block's stores reach 4 bytes past it: at least 4 more units follow it, and
+  // they overwrite them.
+  for (; i + 16 <= n; i += 16) {
+    const __m256i u = load256(src + i);
+    if (i + 20 <= n && all_three_byte(u, true)) {
+      three_byte_units(_mm256_castsi256_si128(u), dst);
+      three_byte_units(_mm256_extracti128_si256(u, 1), dst + 24);
+      dst += 48;
+      continue;
+    }
+    for (int half = 0; half < 2; ++half) {
+      const __m128i h = load128(src + i + 8 * half);
+      const size_t written = one_or_two_byte_block(h, dst);
+      if (written != 0) {
+        dst += written;
+        continue;
+      }
+      for (size_t k = 0; k < 8; ++k) dst = put_unit(src[i + 8 * half + k], dst);
+    }
+  }
+  for (; i < n; ++i) dst = put_unit(src[i], dst);
+  return dst;
+}
+
+Progress utf16_to_utf8(const char16_t* src, size_t n, char* dst, size_t room) {
+  char* out = dst;
+  const char* const end = dst + room;
+  size_t i = 0;
+  // A three-byte block's stores reach 4 bytes past it: at least 4 more units follow it, and
+  // no unit gives less than a byte, so later ones overwrite them.
+  while (i + 16 <= n && end - out >= 52) {
+    const __m256i u = load256(src + i);
+    if (i + 20 <= n && all_three_byte(u, false)) {
+      three_byte_units(_mm256_castsi256_si128(u), out);
+      three_byte_units(_mm256_extracti128_si256(u, 1), out + 24);
+      out += 48;
+      i += 16;
+      continue;
+    }
+    if (pairs_block(u, out)) {
+      out += 32;
+      i += 16;
+      continue;
+    }
+    const size_t first = one_or_two_byte_block(_mm256_castsi256_si128(u), out);
+    if (first != 0) {
+      out += first;
+      i += 8;
+      continue;
+    }
+    for (const size_t stop = i + 8; i < stop;) {
+      if (!encode_character(src, n, i, out, end)) return {i, static_cast<size_t>(out - dst)};
+    }
+  }
+  while (i < n && encode_character(src, n, i, out, end)) {
+  }
+  return {i, static_cast<size_t>(out - dst)};
+}
+
+}  // namespace corvane::platform::simd::avx2
