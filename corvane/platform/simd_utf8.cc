@@ -51,6 +51,14 @@ size_t unit_utf8_size(Path p, const char16_t* src, size_t n) {
   return p == Path::kAvx2 ? avx2::unit_utf8_size(src, n) : sse2::unit_utf8_size(src, n);
 }
 
+Progress unit_utf8_size_to_zero(const char16_t* src, size_t n) {
+  return unit_utf8_size_to_zero(path(), src, n);
+}
+Progress unit_utf8_size_to_zero(Path p, const char16_t* src, size_t n) {
+  return p == Path::kAvx2 ? avx2::unit_utf8_size_to_zero(src, n)
+                          : sse2::unit_utf8_size_to_zero(src, n);
+}
+
 char* units_to_utf8(const char16_t* src, size_t n, char* dst) {
   return units_to_utf8(path(), src, n, dst);
 }
@@ -139,27 +147,38 @@ Progress utf8_to_utf16(const char* src, size_t len, char16_t* dst) {
   return {i, static_cast<size_t>(out - dst)};
 }
 
-size_t unit_utf8_size(const char16_t* src, size_t n) {
-  // Per unit: 2 - (u < 0x80) - (u < 0x800) bytes beyond the first; the comparisons add -1
-  // a lane, summed before a lane could overflow.
-  size_t size = n, i = 0;
+namespace {
+
+// Per unit 3 - (u < 0x80) - (u < 0x800) bytes: the comparisons add -1 a lane, summed before
+// a lane could overflow. With to_zero, the count stops at the block with a zero unit.
+Progress measure(const char16_t* src, size_t n, bool to_zero) {
+  size_t size = 0, i = 0;
   const __m128i zero = _mm_setzero_si128();
-  while (i + 8 <= n) {
+  bool found_zero = false;
+  while (i + 8 <= n && !found_zero) {
     __m128i below = zero;
     size_t steps = 0;
     for (; i + 8 <= n && steps < 8192; i += 8, ++steps) {
       const __m128i u = load(src + i);
+      if (to_zero && !none(_mm_cmpeq_epi16(u, zero))) {
+        found_zero = true;
+        break;
+      }
       below = _mm_add_epi16(below, _mm_cmpeq_epi16(_mm_and_si128(u, set16(0xFF80)), zero));
       below = _mm_add_epi16(below, _mm_cmpeq_epi16(_mm_and_si128(u, set16(0xF800)), zero));
     }
-    const __m128i sums = _mm_madd_epi16(below, set16(1));
     int32_t lanes[4];
-    store(lanes, sums);
+    store(lanes, _mm_madd_epi16(below, set16(1)));
     const int64_t below_count = -(int64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3]);
-    size += 16 * steps - static_cast<size_t>(below_count);
+    size += 24 * steps - static_cast<size_t>(below_count);
   }
-  return size + unit_utf8_extra(src + i, n - i);
+  return measure_rest(src, n, to_zero, {i, size});
 }
+
+}  // namespace
+
+size_t unit_utf8_size(const char16_t* src, size_t n) { return measure(src, n, false).written; }
+Progress unit_utf8_size_to_zero(const char16_t* src, size_t n) { return measure(src, n, true); }
 
 char* units_to_utf8(const char16_t* src, size_t n, char* dst) {
   size_t i = 0;

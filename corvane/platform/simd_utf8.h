@@ -42,6 +42,10 @@ Progress utf8_to_utf16(Path p, const char* src, size_t len, char16_t* dst);
 // which has room for exactly that many bytes. Returns the end of what was written.
 size_t unit_utf8_size(const char16_t* src, size_t n);
 size_t unit_utf8_size(Path p, const char16_t* src, size_t n);
+// The same for the units before the first zero unit among the first `n`: how many there
+// are (read) and their bytes (written).
+Progress unit_utf8_size_to_zero(const char16_t* src, size_t n);
+Progress unit_utf8_size_to_zero(Path p, const char16_t* src, size_t n);
 char* units_to_utf8(const char16_t* src, size_t n, char* dst);
 char* units_to_utf8(Path p, const char16_t* src, size_t n, char* dst);
 

@@ -119,16 +119,10 @@ constexpr WindowTable make_window_table() {
 
 constexpr WindowTable kWindows = make_window_table();
 
-// The characters of the window at s that its entry covers, written to out (8 units);
-// returns the bytes they take, 0 if they are not all well formed.
-size_t window(const uint8_t* s, char16_t* out, size_t& written) {
-  const __m128i v = load128(s);
+// The characters of the window v that its entry covers, written to out (8 units); returns
+// all ones if they are all well formed (else what was written is no text).
+__m128i window_units(__m128i v, const Window& w, char16_t* out) {
   const __m128i zero = _mm_setzero_si128();
-  const unsigned trail =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))));
-  if (trail & 1) return 0;
-  const Window& w = kWindows.entry[(~trail >> 1) & 0xFF];
-  if (w.count == 0) return 0;
   const __m128i last_two = _mm_shuffle_epi8(v, load128(w.last_two));
   const __m128i first = _mm_shuffle_epi8(v, load128(w.first));
   const __m128i length = load128(w.length);
@@ -154,11 +148,44 @@ size_t window(const uint8_t* s, char16_t* out, size_t& written) {
   const __m128i widths =
       _mm_and_si128(_mm_xor_si128(below_800, three), _mm_cmpeq_epi16(below_80, narrow));
   const __m128i surrogate = _mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<int16_t>(0xD800)));
-  const __m128i fine = _mm_andnot_si128(surrogate, _mm_and_si128(shape, widths));
-  if (_mm_movemask_epi8(fine) != 0xFFFF) return 0;
   store128(out, unit);
-  written = w.count;
-  return w.read;
+  return _mm_andnot_si128(surrogate, _mm_and_si128(shape, widths));
+}
+
+// Windows one after another over the next 64 bytes at s (of `len`, at least 32), as long as
+// each is well formed and at least 32 bytes remain after its start (see utf8_to_utf16). The
+// boundaries of all 64 are found at once, so a window waits only for the one before it to
+// say where it ends. Returns the bytes read, with out moved past their units.
+size_t window_run(const uint8_t* s, size_t len, char16_t*& out) {
+  const __m256i continuation = _mm256_set1_epi8(-64);
+  uint64_t trail =
+      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(continuation, load256(s))));
+  if (len >= 64) {
+    const __m256i next = _mm256_cmpgt_epi8(continuation, load256(s + 32));
+    trail |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(next))} << 32;
+  }
+  const uint64_t starts = ~trail;
+  // The windows are judged together at the end, which is what a text of well-formed
+  // characters needs; should one be malformed, they are gone through again one by one.
+  size_t pos = 0;
+  char16_t* const start = out;
+  __m128i fine = _mm_set1_epi8(-1);
+  while (pos <= 48 && pos + 32 <= len && (starts >> pos & 1) != 0) {
+    const Window& w = kWindows.entry[(starts >> (pos + 1)) & 0xFF];
+    if (w.count == 0) break;
+    fine = _mm_and_si128(fine, window_units(load128(s + pos), w, out));
+    pos += w.read;
+    out += w.count;
+  }
+  if (_mm_movemask_epi8(fine) == 0xFFFF) return pos;
+  out = start;
+  for (size_t at = 0; at < pos;) {
+    const Window& w = kWindows.entry[(starts >> (at + 1)) & 0xFF];
+    if (_mm_movemask_epi8(window_units(load128(s + at), w, out)) != 0xFFFF) return at;
+    at += w.read;
+    out += w.count;
+  }
+  return pos;
 }
 
 // A block of 8 units below 0x80 (8 bytes) or from 0x80 to 0x7FF (16 bytes), 16 units from
@@ -195,6 +222,14 @@ void three_byte_units(__m128i u, char* out) {
   const __m256i packed = _mm256_shuffle_epi8(bytes, squeeze);
   store128(out, _mm256_castsi256_si128(packed));
   store128(out + 12, _mm256_extracti128_si256(packed, 1));
+}
+
+// 32 units below 0x80 at src as 32 bytes; false if they are not all that.
+bool ascii_units(const char16_t* src, char* out) {
+  const __m256i a = load256(src), b = load256(src + 16);
+  if (!_mm256_testz_si256(_mm256_or_si256(a, b), set16(0xFF80))) return false;
+  store256(out, _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
+  return true;
 }
 
 bool all_three_byte(__m256i u, bool surrogates) {
@@ -238,7 +273,6 @@ Progress utf8_to_utf16(const char* src, size_t len, char16_t* dst) {
     const __m256i v = load256(s + i);
     const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(v));
     const uint8_t lead = s[i];
-    size_t units = 0;
     if (high == 0) {
       widen(v, out);
       i += 32;
@@ -256,9 +290,8 @@ Progress utf8_to_utf16(const char* src, size_t len, char16_t* dst) {
     } else if (lead >= 0xF0 && four_byte_block(v, out)) {
       i += 32;
       out += 16;
-    } else if (const size_t read = window(s + i, out, units); read != 0) {
+    } else if (const size_t read = window_run(s + i, len - i, out); read != 0) {
       i += read;
-      out += units;
     } else if (!decode_character(s, len, i, out)) {
       return {i, static_cast<size_t>(out - dst)};
     }
@@ -268,33 +301,49 @@ Progress utf8_to_utf16(const char* src, size_t len, char16_t* dst) {
   return {i, static_cast<size_t>(out - dst)};
 }
 
-size_t unit_utf8_size(const char16_t* src, size_t n) {
-  // As the SSE2 path: each comparison adds -1 a lane, summed before a lane could overflow.
-  size_t size = n, i = 0;
-  while (i + 16 <= n) {
+namespace {
+
+// As the SSE2 path: 3 - (u < 0x80) - (u < 0x800) bytes a unit, the comparisons adding -1 a
+// lane, summed before a lane could overflow; with to_zero, up to the block with a zero unit.
+Progress measure(const char16_t* src, size_t n, bool to_zero) {
+  size_t size = 0, i = 0;
+  bool found_zero = false;
+  while (i + 16 <= n && !found_zero) {
     __m256i below = _mm256_setzero_si256();
     size_t steps = 0;
     for (; i + 16 <= n && steps < 8192; i += 16, ++steps) {
       const __m256i u = load256(src + i);
+      if (to_zero && !none(is_zero16(u))) {
+        found_zero = true;
+        break;
+      }
       below = _mm256_add_epi16(below, is_zero16(_mm256_and_si256(u, set16(0xFF80))));
       below = _mm256_add_epi16(below, is_zero16(_mm256_and_si256(u, set16(0xF800))));
     }
     const __m256i sums = _mm256_madd_epi16(below, set16(1));
-    const __m128i half =
-        _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
     int32_t lanes[4];
-    store128(lanes, half);
+    store128(lanes, _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1)));
     const int64_t below_count = -(int64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3]);
-    size += 32 * steps - static_cast<size_t>(below_count);
+    size += 48 * steps - static_cast<size_t>(below_count);
   }
-  return size + unit_utf8_extra(src + i, n - i);
+  return measure_rest(src, n, to_zero, {i, size});
 }
+
+}  // namespace
+
+size_t unit_utf8_size(const char16_t* src, size_t n) { return measure(src, n, false).written; }
+Progress unit_utf8_size_to_zero(const char16_t* src, size_t n) { return measure(src, n, true); }
 
 char* units_to_utf8(const char16_t* src, size_t n, char* dst) {
   size_t i = 0;
   // A three-byte block's stores reach 4 bytes past it: at least 4 more units follow it, and
   // they overwrite them.
   for (; i + 16 <= n; i += 16) {
+    if (i + 32 <= n && ascii_units(src + i, dst)) {
+      dst += 32;
+      i += 16;  // and 16 more with the loop's step
+      continue;
+    }
     const __m256i u = load256(src + i);
     if (i + 20 <= n && all_three_byte(u, true)) {
       three_byte_units(_mm256_castsi256_si128(u), dst);
@@ -323,6 +372,11 @@ Progress utf16_to_utf8(const char16_t* src, size_t n, char* dst, size_t room) {
   // A three-byte block's stores reach 4 bytes past it: at least 4 more units follow it, and
   // no unit gives less than a byte, so later ones overwrite them.
   while (i + 16 <= n && end - out >= 52) {
+    if (i + 32 <= n && ascii_units(src + i, out)) {
+      out += 32;
+      i += 32;
+      continue;
+    }
     const __m256i u = load256(src + i);
     if (i + 20 <= n && all_three_byte(u, false)) {
       three_byte_units(_mm256_castsi256_si128(u), out);

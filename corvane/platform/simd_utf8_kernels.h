@@ -14,6 +14,7 @@ namespace corvane::platform::simd {
 namespace sse2 {
 Progress utf8_to_utf16(const char* src, size_t len, char16_t* dst);
 size_t unit_utf8_size(const char16_t* src, size_t n);
+Progress unit_utf8_size_to_zero(const char16_t* src, size_t n);
 char* units_to_utf8(const char16_t* src, size_t n, char* dst);
 Progress utf16_to_utf8(const char16_t* src, size_t n, char* dst, size_t room);
 }  // namespace sse2
@@ -21,6 +22,7 @@ Progress utf16_to_utf8(const char16_t* src, size_t n, char* dst, size_t room);
 namespace avx2 {
 Progress utf8_to_utf16(const char* src, size_t len, char16_t* dst);
 size_t unit_utf8_size(const char16_t* src, size_t n);
+Progress unit_utf8_size_to_zero(const char16_t* src, size_t n);
 char* units_to_utf8(const char16_t* src, size_t n, char* dst);
 Progress utf16_to_utf8(const char16_t* src, size_t n, char* dst, size_t room);
 }  // namespace avx2
@@ -102,11 +104,16 @@ static inline bool encode_character(const char16_t* s, size_t n, size_t& i, char
   return true;
 }
 
-// Each unit's bytes beyond its first, for the units a vector path leaves.
-static inline size_t unit_utf8_extra(const char16_t* s, size_t n) {
-  size_t extra = 0;
-  for (size_t i = 0; i < n; ++i) extra += (s[i] >= 0x80) + (s[i] >= 0x800);
-  return extra;
+// The UTF-8 bytes of a unit on its own.
+static inline size_t unit_bytes(char16_t u) { return 1 + (u >= 0x80) + (u >= 0x800); }
+
+// The units a vector path leaves of unit_utf8_size or unit_utf8_size_to_zero, from `done`
+// (units and bytes counted so far).
+static inline Progress measure_rest(const char16_t* s, size_t n, bool to_zero, Progress done) {
+  for (; done.read < n && !(to_zero && s[done.read] == 0); ++done.read) {
+    done.written += unit_bytes(s[done.read]);
+  }
+  return done;
 }
 
 }  // namespace corvane::platform::simd

@@ -202,6 +202,10 @@ TEST(SimdUtf8, EncodesUnitsOneByOneOnEveryPath) {
         const std::string expected = unit_utf8_of(piece);
         const std::string row = std::string(name(p)) + " len " + std::to_string(len);
         ASSERT_EQ(unit_utf8_size(p, piece.data(), piece.size()), expected.size()) << row;
+        const std::u16string cut = std::u16string(piece) + u'\0' + text;
+        const Progress to_zero = unit_utf8_size_to_zero(p, cut.data(), cut.size());
+        ASSERT_EQ(to_zero.read, piece.size()) << row;
+        ASSERT_EQ(to_zero.written, expected.size()) << row;
         std::string out(expected.size(), '\0');
         char* end = units_to_utf8(p, piece.data(), piece.size(), out.data());
         ASSERT_EQ(end, out.data() + out.size()) << row;

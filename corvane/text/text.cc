@@ -159,12 +159,14 @@ std::string StringToAscIIChars(const String& text) {
   return std::string(buffer, std::strlen(buffer));
 }
 
-// Sized exactly first, so the result holds no spare capacity, then written a block of units
-// at a time.
+// Sized exactly first, up to the first U+0000, so the result holds no spare capacity; then
+// written a block of units at a time.
 std::string StringUtf8ToAscIIChars(const String& text) {
-  const std::u16string_view view = up_to_zero(text.view());
-  std::string out(platform::simd::unit_utf8_size(view.data(), view.size()), '\0');
-  platform::simd::units_to_utf8(view.data(), view.size(), out.data());
+  const std::u16string_view view = text.view();
+  const platform::simd::Progress extent =
+      platform::simd::unit_utf8_size_to_zero(view.data(), view.size());
+  std::string out(extent.written, '\0');
+  platform::simd::units_to_utf8(view.data(), extent.read, out.data());
   return out;
 }
 
