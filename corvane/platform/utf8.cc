@@ -155,6 +155,10 @@ void decode_utf8(const char* src, size_t len, OutputBuffer<char16_t>& out) {
     out.advance(decode_utf8_into(src, len, dst));
     return;
   }
+  decode_utf8_scalar(src, len, out);
+}
+
+void decode_utf8_scalar(const char* src, size_t len, OutputBuffer<char16_t>& out) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(src);
   size_t i = 0;
   while (i < len) put_decoded(decode_sequence(bytes, len, i), out);
@@ -179,6 +183,10 @@ void encode_utf8(const char16_t* src, size_t len, OutputBuffer<char>& out) {
     out.advance(static_cast<size_t>(dst - start));
     return;
   }
+  encode_utf8_scalar(src, len, out);
+}
+
+void encode_utf8_scalar(const char16_t* src, size_t len, OutputBuffer<char>& out) {
   for (size_t i = 0; i < len;) i = encode_character(src, len, i, out);
 }
 
