@@ -152,37 +152,75 @@ __m128i window_units(__m128i v, const Window& w, char16_t* out) {
   return _mm_andnot_si128(surrogate, _mm_and_si128(shape, widths));
 }
 
-// Windows one after another over the next 64 bytes at s (of `len`, at least 32), as long as
-// each is well formed and at least 32 bytes remain after its start (see utf8_to_utf16). The
-// boundaries of all 64 are found at once, so a window waits only for the one before it to
-// say where it ends. Returns the bytes read, with out moved past their units.
+// Bit k set where byte k of v, masked, has the value.
+uint32_t bytes_where(__m256i v, int mask, int value) {
+  const __m256i masked = _mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(mask)));
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(masked, _mm256_set1_epi8(static_cast<char>(value)))));
+}
+
+// Whether the 64 bytes at s, of which the first starts a character, hold only well-formed
+// characters but for one the end of the 64 may cut; `starts` gets the bytes that are no
+// continuation byte. Each byte is classed at once, then the rules are kept with bit masks:
+// continuation bytes exactly where a lead byte calls for them, no byte that is never in
+// UTF-8, and the second byte of E0, ED, F0 and F4 in its narrower range.
+bool region_well_formed(const uint8_t* s, uint64_t& starts) {
+  uint64_t trail = 0, lead2 = 0, lead3 = 0, lead4 = 0, bad = 0, e0 = 0, ed = 0, f0 = 0, f4 = 0;
+  uint64_t below_a0 = 0, below_90 = 0;
+  for (int half = 0; half < 2; ++half) {
+    const __m256i v = load256(s + 32 * half);
+    const int at = 32 * half;
+    const uint32_t high = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(-11)), v)));
+    trail |= uint64_t{bytes_where(v, 0xC0, 0x80)} << at;
+    lead2 |= uint64_t{bytes_where(v, 0xE0, 0xC0)} << at;
+    lead3 |= uint64_t{bytes_where(v, 0xF0, 0xE0)} << at;
+    lead4 |= uint64_t{bytes_where(v, 0xF8, 0xF0)} << at;
+    bad |= uint64_t{bytes_where(v, 0xFE, 0xC0) | high} << at;  // C0, C1, F5..FF
+    e0 |= uint64_t{bytes_where(v, 0xFF, 0xE0)} << at;
+    ed |= uint64_t{bytes_where(v, 0xFF, 0xED)} << at;
+    f0 |= uint64_t{bytes_where(v, 0xFF, 0xF0)} << at;
+    f4 |= uint64_t{bytes_where(v, 0xFF, 0xF4)} << at;
+    below_a0 |= uint64_t{bytes_where(v, 0xE0, 0x80)} << at;
+    below_90 |= uint64_t{bytes_where(v, 0xF0, 0x80)} << at;
+  }
+  const uint64_t called_for = (lead2 | lead3 | lead4) << 1 | (lead3 | lead4) << 2 | lead4 << 3;
+  const uint64_t narrow =
+      (e0 << 1 & below_a0) | (ed << 1 & ~below_a0) | (f0 << 1 & below_90) | (f4 << 1 & ~below_90);
+  starts = ~trail;
+  return trail == called_for && (bad | narrow) == 0;
+}
+
+// Windows one after another over the next 64 bytes at s (of `len`, at least 32), while at
+// least 32 bytes remain after a window's start (see utf8_to_utf16). The boundaries of all 64
+// are found at once, so a window waits only for the one before it to say where it ends; where
+// all 64 are well formed nothing is checked a window at a time, and a four-byte character is
+// taken on its own. Returns the bytes read, with out moved past their units.
 size_t window_run(const uint8_t* s, size_t len, char16_t*& out) {
-  const __m256i continuation = _mm256_set1_epi8(-64);
-  uint64_t trail =
-      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(continuation, load256(s))));
-  if (len >= 64) {
-    const __m256i next = _mm256_cmpgt_epi8(continuation, load256(s + 32));
-    trail |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(next))} << 32;
-  }
-  const uint64_t starts = ~trail;
-  // The windows are judged together at the end, which is what a text of well-formed
-  // characters needs; should one be malformed, they are gone through again one by one.
   size_t pos = 0;
-  char16_t* const start = out;
-  __m128i fine = _mm_set1_epi8(-1);
-  while (pos <= 48 && pos + 32 <= len && (starts >> pos & 1) != 0) {
-    const Window& w = kWindows.entry[(starts >> (pos + 1)) & 0xFF];
-    if (w.count == 0) break;
-    fine = _mm_and_si128(fine, window_units(load128(s + pos), w, out));
-    pos += w.read;
-    out += w.count;
+  uint64_t starts = 0;
+  if (len >= 64 && region_well_formed(s, starts)) {
+    while (pos <= 48 && pos + 32 <= len) {
+      const Window& w = kWindows.entry[(starts >> (pos + 1)) & 0xFF];
+      if (w.count == 0) {
+        decode_character(s, len, pos, out);
+        continue;
+      }
+      window_units(load128(s + pos), w, out);
+      pos += w.read;
+      out += w.count;
+    }
+    return pos;
   }
-  if (_mm_movemask_epi8(fine) == 0xFFFF) return pos;
-  out = start;
-  for (size_t at = 0; at < pos;) {
-    const Window& w = kWindows.entry[(starts >> (at + 1)) & 0xFF];
-    if (_mm_movemask_epi8(window_units(load128(s + at), w, out)) != 0xFFFF) return at;
-    at += w.read;
+  const __m256i continuation = _mm256_set1_epi8(-64);
+  starts = ~uint64_t{
+      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(continuation, load256(s))))};
+  while (pos <= 16 && pos + 32 <= len && (starts >> pos & 1) != 0) {
+    const Window& w = kWindows.entry[(starts >> (pos + 1)) & 0xFF];
+    if (w.count == 0 || _mm_movemask_epi8(window_units(load128(s + pos), w, out)) != 0xFFFF) {
+      break;
+    }
+    pos += w.read;
     out += w.count;
   }
   return pos;
