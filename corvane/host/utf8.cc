@@ -14,8 +14,10 @@ namespace corvane {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-// The bytes decoded by the rule below before the block paths are tried again.
+// The bytes decoded by the rule below before the block paths are tried again, and the most
+// the block paths decode at once.
 constexpr size_t kScalarStretch = 16;
+constexpr size_t kPiece = 1024;
 
 // The length of the sequence a lead byte starts (0: never a lead byte), and the range of
 // the second byte that keeps the sequence well formed.
@@ -60,31 +62,34 @@ char32_t decode_one(std::basic_string_view<Char> text, size_t& i) {
 
 // Well-formed stretches go through the block paths, which stop before anything else; a few
 // bytes from there go by the rule above, then the block paths are tried again. A character
-// decodes the same either way, so where the paths change does not show in the result.
+// decodes the same either way, so where the paths change does not show in the result. The
+// units go through a buffer on the stack, a piece of the text at a time, into a result that
+// holds one unit a byte, as it did when it was appended to a unit at a time: filling the
+// result first would cost more than the copy.
 template <class Char>
 String decode(std::basic_string_view<Char> text) {
   const auto* bytes = reinterpret_cast<const char*>(text.data());
   std::u16string out;
   out.reserve(text.size());
-  out.resize(text.size());  // no character gives more units than it has bytes
-  size_t i = 0, n = 0;
-  while (i < text.size()) {
+  // The stretch ends with a character that starts before its last byte and takes up to 3 more.
+  char16_t units[kPiece + kScalarStretch + 3];
+  for (size_t i = 0; i < text.size();) {
     const platform::simd::Progress done =
-        platform::simd::utf8_to_utf16(bytes + i, text.size() - i, out.data() + n);
+        platform::simd::utf8_to_utf16(bytes + i, std::min(text.size() - i, kPiece), units);
     i += done.read;
-    n += done.written;
+    size_t n = done.written;
     for (const size_t stop = std::min(text.size(), i + kScalarStretch); i < stop;) {
       char32_t c = decode_one(text, i);
       if (c < 0x10000) {
-        out[n++] = static_cast<char16_t>(c);
+        units[n++] = static_cast<char16_t>(c);
       } else {
         c -= 0x10000;
-        out[n++] = static_cast<char16_t>(0xD800 + (c >> 10));
-        out[n++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        units[n++] = static_cast<char16_t>(0xD800 + (c >> 10));
+        units[n++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
       }
     }
+    out.append(units, n);
   }
-  out.resize(n);
   return String(std::move(out));
 }
 

@@ -1,8 +1,10 @@
 // The AVX2 path, compiled with -mavx2 and called only where the processor has it. Runs of
 // one width go a block at a time (32 ASCII bytes, 16 two-byte, 8 three-byte or 8 four-byte
-// characters); text that mixes widths goes through a window of 16 bytes whose character
-// boundaries pick a precomputed shuffle, up to 8 characters of up to three bytes at once.
-// Nothing from a shared header is instantiated here (see simd_utf8_kernels.h).
+// characters); text that mixes widths goes through windows whose character boundaries pick a
+// precomputed shuffle for up to 8 characters of up to three bytes: over 64 bytes proved well
+// formed at once, windows of fixed places that need not wait for each other, elsewhere
+// windows that each check what they gather. Nothing from a shared header is instantiated
+// here (see simd_utf8_kernels.h).
 #include <immintrin.h>
 
 #include "corvane/platform/simd_utf8_kernels.h"
@@ -119,6 +121,45 @@ constexpr WindowTable make_window_table() {
 
 constexpr WindowTable kWindows = make_window_table();
 
+// Where a stretch is known well formed, the windows need not wait for each other: window k
+// takes the characters that start in bytes 6k..6k+5, whatever the one before took, so their
+// places are all known at once. Its key is which of bytes 6k..6k+8 start a character; its
+// entry gathers as a Window does (count: the characters, or kLong when one of them is longer
+// than three bytes, which is then taken on its own).
+constexpr uint8_t kLong = 0xFF;
+constexpr unsigned kStride = 6;
+constexpr unsigned kStartKeys = 1u << (kStride + 3);
+
+struct StartTable {
+  Window entry[kStartKeys];
+};
+
+constexpr StartTable make_start_table() {
+  StartTable table{};
+  for (unsigned key = 0; key < kStartKeys; ++key) {
+    Window& w = table.entry[key];
+    for (int k = 0; k < 16; ++k) w.last_two[k] = w.first[k] = 0x80;
+    for (unsigned start = 0; start < kStride; ++start) {
+      if ((key >> start & 1) == 0) continue;
+      unsigned next = start + 1;
+      while (next < kStride + 3 && (key >> next & 1) == 0) ++next;
+      if (next - start > 3 || (key >> next & 1) == 0) {
+        w.count = kLong;
+        break;
+      }
+      const unsigned length = next - start, k = w.count;
+      w.last_two[2 * k] = static_cast<uint8_t>(next - 1);
+      if (length >= 2) w.last_two[2 * k + 1] = static_cast<uint8_t>(next - 2);
+      w.first[2 * k] = static_cast<uint8_t>(start);
+      w.length[k] = static_cast<uint16_t>(length);
+      ++w.count;
+    }
+  }
+  return table;
+}
+
+constexpr StartTable kStarts = make_start_table();
+
 // The characters of the window v that its entry covers, written to out (8 units); returns
 // all ones if they are all well formed (else what was written is no text).
 __m128i window_units(__m128i v, const Window& w, char16_t* out) {
@@ -191,27 +232,41 @@ bool region_well_formed(const uint8_t* s, uint64_t& starts) {
   return trail == called_for && (bad | narrow) == 0;
 }
 
-// Windows one after another over the next 64 bytes at s (of `len`, at least 32), while at
-// least 32 bytes remain after a window's start (see utf8_to_utf16). The boundaries of all 64
-// are found at once, so a window waits only for the one before it to say where it ends; where
-// all 64 are well formed nothing is checked a window at a time, and a four-byte character is
-// taken on its own. Returns the bytes read, with out moved past their units.
+// Windows over the text at s (of `len`, at least 32), while at least 32 bytes remain after a
+// window's start (see utf8_to_utf16): over stretches of 64 bytes proved well formed, the
+// windows of fixed places (kStarts); else, over the first 32 bytes, windows that follow one
+// another and check what they gather (kWindows), up to the first that is not well formed.
+// Returns the bytes read, with out moved past their units.
 size_t window_run(const uint8_t* s, size_t len, char16_t*& out) {
   size_t pos = 0;
   uint64_t starts = 0;
-  if (len >= 64 && region_well_formed(s, starts)) {
-    while (pos <= 48 && pos + 32 <= len) {
-      const Window& w = kWindows.entry[(starts >> (pos + 1)) & 0xFF];
-      if (w.count == 0) {
-        decode_character(s, len, pos, out);
+  // A few stretches of 64 bytes one after another, then back to the block paths, which may
+  // suit what follows better.
+  for (int stretch = 0; stretch < 4 && len - pos >= 64 && region_well_formed(s + pos, starts);
+       ++stretch) {
+    // Windows 0..8 (the last key reaches byte 56, the last load byte 63), while 32 bytes
+    // remain after each; then on from the first character start after them.
+    const uint8_t* const t = s + pos;
+    size_t at = 0;
+    for (; at <= 48 && pos + at + 32 <= len; at += kStride) {
+      const Window& w = kStarts.entry[(starts >> at) & (kStartKeys - 1)];
+      if (w.count != kLong) {
+        window_units(load128(t + at), w, out);
+        out += w.count;
         continue;
       }
-      window_units(load128(s + pos), w, out);
-      pos += w.read;
-      out += w.count;
+      for (size_t i = at; i < at + kStride;) {
+        if ((starts >> i & 1) == 0) {
+          ++i;
+        } else {
+          decode_character(t, len - pos, i, out);
+        }
+      }
     }
-    return pos;
+    pos += at + static_cast<size_t>(__builtin_ctzll(starts >> at));
+    if (at <= 48) break;  // fewer than 32 bytes left after the next window
   }
+  if (pos != 0) return pos;
   const __m256i continuation = _mm256_set1_epi8(-64);
   starts = ~uint64_t{
       static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(continuation, load256(s))))};
