@@ -77,20 +77,24 @@ Progress utf16_to_utf8(Path p, const char16_t* src, size_t n, char* dst, size_t 
 namespace sse2 {
 namespace {
 
-__m128i load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
-void store(void* at, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(at), v); }
-__m128i set16(int v) { return _mm_set1_epi16(static_cast<int16_t>(v)); }
-bool all(__m128i mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
-bool none(__m128i mask) { return _mm_movemask_epi8(mask) == 0; }
+CORVANE_SIMD_INLINE __m128i load(const void* at) {
+  return _mm_loadu_si128(static_cast<const __m128i*>(at));
+}
+CORVANE_SIMD_INLINE void store(void* at, __m128i v) {
+  _mm_storeu_si128(static_cast<__m128i*>(at), v);
+}
+CORVANE_SIMD_INLINE __m128i set16(int v) { return _mm_set1_epi16(static_cast<int16_t>(v)); }
+CORVANE_SIMD_INLINE bool all(__m128i mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+CORVANE_SIMD_INLINE bool none(__m128i mask) { return _mm_movemask_epi8(mask) == 0; }
 
-void widen(__m128i v, char16_t* out) {
+CORVANE_SIMD_INLINE void widen(__m128i v, char16_t* out) {
   store(out, _mm_unpacklo_epi8(v, _mm_setzero_si128()));
   store(out + 8, _mm_unpackhi_epi8(v, _mm_setzero_si128()));
 }
 
 // Eight two-byte characters (C2..DF, then 80..BF) as eight units; false if the 16 bytes
 // are not that.
-bool two_byte_block(__m128i v, char16_t* out) {
+CORVANE_SIMD_INLINE bool two_byte_block(__m128i v, char16_t* out) {
   const __m128i shape = _mm_cmpeq_epi16(_mm_and_si128(v, set16(0xC0E0)), set16(0x80C0));
   const __m128i overlong = _mm_cmpeq_epi16(_mm_and_si128(v, set16(0x1E)), _mm_setzero_si128());
   if (!all(_mm_andnot_si128(overlong, shape))) return false;
@@ -101,7 +105,7 @@ bool two_byte_block(__m128i v, char16_t* out) {
 
 // Eight units below 0x80 as eight bytes, or eight from 0x80 to 0x7FF as sixteen; 0 if the
 // units are neither (what was written is then no text).
-size_t one_or_two_byte_block(__m128i u, char* out) {
+CORVANE_SIMD_INLINE size_t one_or_two_byte_block(__m128i u, char* out) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i below_80 = _mm_cmpeq_epi16(_mm_and_si128(u, set16(0xFF80)), zero);
   if (all(below_80)) {
@@ -151,7 +155,7 @@ namespace {
 
 // Per unit 3 - (u < 0x80) - (u < 0x800) bytes: the comparisons add -1 a lane, summed before
 // a lane could overflow. With to_zero, the count stops at the block with a zero unit.
-Progress measure(const char16_t* src, size_t n, bool to_zero) {
+CORVANE_SIMD_INLINE Progress measure(const char16_t* src, size_t n, bool to_zero) {
   size_t size = 0, i = 0;
   const __m128i zero = _mm_setzero_si128();
   bool found_zero = false;

@@ -12,24 +12,36 @@
 namespace corvane::platform::simd::avx2 {
 namespace {
 
-__m256i load256(const void* at) { return _mm256_loadu_si256(static_cast<const __m256i*>(at)); }
-void store256(void* at, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(at), v); }
-__m128i load128(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
-void store128(void* at, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(at), v); }
-__m256i set16(int v) { return _mm256_set1_epi16(static_cast<int16_t>(v)); }
-__m256i set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int32_t>(v)); }
-bool all(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
-bool none(__m256i mask) { return _mm256_movemask_epi8(mask) == 0; }
-__m256i is_zero32(__m256i v) { return _mm256_cmpeq_epi32(v, _mm256_setzero_si256()); }
-__m256i is_zero16(__m256i v) { return _mm256_cmpeq_epi16(v, _mm256_setzero_si256()); }
+CORVANE_SIMD_INLINE __m256i load256(const void* at) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(at));
+}
+CORVANE_SIMD_INLINE void store256(void* at, __m256i v) {
+  _mm256_storeu_si256(static_cast<__m256i*>(at), v);
+}
+CORVANE_SIMD_INLINE __m128i load128(const void* at) {
+  return _mm_loadu_si128(static_cast<const __m128i*>(at));
+}
+CORVANE_SIMD_INLINE void store128(void* at, __m128i v) {
+  _mm_storeu_si128(static_cast<__m128i*>(at), v);
+}
+CORVANE_SIMD_INLINE __m256i set16(int v) { return _mm256_set1_epi16(static_cast<int16_t>(v)); }
+CORVANE_SIMD_INLINE __m256i set32(uint32_t v) { return _mm256_set1_epi32(static_cast<int32_t>(v)); }
+CORVANE_SIMD_INLINE bool all(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
+CORVANE_SIMD_INLINE bool none(__m256i mask) { return _mm256_movemask_epi8(mask) == 0; }
+CORVANE_SIMD_INLINE __m256i is_zero32(__m256i v) {
+  return _mm256_cmpeq_epi32(v, _mm256_setzero_si256());
+}
+CORVANE_SIMD_INLINE __m256i is_zero16(__m256i v) {
+  return _mm256_cmpeq_epi16(v, _mm256_setzero_si256());
+}
 
-void widen(__m256i v, char16_t* out) {
+CORVANE_SIMD_INLINE void widen(__m256i v, char16_t* out) {
   store256(out, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)));
   store256(out + 16, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)));
 }
 
 // 16 two-byte characters in 32 bytes.
-bool two_byte_block(__m256i v, char16_t* out) {
+CORVANE_SIMD_INLINE bool two_byte_block(__m256i v, char16_t* out) {
   const __m256i shape = _mm256_cmpeq_epi16(_mm256_and_si256(v, set16(0xC0E0)), set16(0x80C0));
   const __m256i overlong = is_zero16(_mm256_and_si256(v, set16(0x1E)));
   if (!all(_mm256_andnot_si256(overlong, shape))) return false;
@@ -40,7 +52,7 @@ bool two_byte_block(__m256i v, char16_t* out) {
 
 // 8 three-byte characters in the 24 bytes at s: 12 bytes in each half, spread to one
 // character a 32-bit lane.
-bool three_byte_block(const uint8_t* s, char16_t* out) {
+CORVANE_SIMD_INLINE bool three_byte_block(const uint8_t* s, char16_t* out) {
   const __m256i bytes =
       _mm256_inserti128_si256(_mm256_castsi128_si256(load128(s)), load128(s + 12), 1);
   const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0,
@@ -61,7 +73,7 @@ bool three_byte_block(const uint8_t* s, char16_t* out) {
 }
 
 // 8 four-byte characters in 32 bytes, as 8 surrogate pairs.
-bool four_byte_block(__m256i x, char16_t* out) {
+CORVANE_SIMD_INLINE bool four_byte_block(__m256i x, char16_t* out) {
   const __m256i shape =
       _mm256_cmpeq_epi32(_mm256_and_si256(x, set32(0xC0C0C0F8)), set32(0x808080F0));
   const __m256i cp = _mm256_or_si256(
@@ -162,7 +174,7 @@ constexpr StartTable kStarts = make_start_table();
 
 // The characters of the window v that its entry covers, written to out (8 units); returns
 // all ones if they are all well formed (else what was written is no text).
-__m128i window_units(__m128i v, const Window& w, char16_t* out) {
+CORVANE_SIMD_INLINE __m128i window_units(__m128i v, const Window& w, char16_t* out) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i last_two = _mm_shuffle_epi8(v, load128(w.last_two));
   const __m128i first = _mm_shuffle_epi8(v, load128(w.first));
@@ -194,7 +206,7 @@ __m128i window_units(__m128i v, const Window& w, char16_t* out) {
 }
 
 // Bit k set where byte k of v, masked, has the value.
-uint32_t bytes_where(__m256i v, int mask, int value) {
+CORVANE_SIMD_INLINE uint32_t bytes_where(__m256i v, int mask, int value) {
   const __m256i masked = _mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(mask)));
   return static_cast<uint32_t>(
       _mm256_movemask_epi8(_mm256_cmpeq_epi8(masked, _mm256_set1_epi8(static_cast<char>(value)))));
@@ -205,7 +217,7 @@ uint32_t bytes_where(__m256i v, int mask, int value) {
 // continuation byte. Each byte is classed at once, then the rules are kept with bit masks:
 // continuation bytes exactly where a lead byte calls for them, no byte that is never in
 // UTF-8, and the second byte of E0, ED, F0 and F4 in its narrower range.
-bool region_well_formed(const uint8_t* s, uint64_t& starts) {
+CORVANE_SIMD_INLINE bool region_well_formed(const uint8_t* s, uint64_t& starts) {
   uint64_t trail = 0, lead2 = 0, lead3 = 0, lead4 = 0, bad = 0, e0 = 0, ed = 0, f0 = 0, f4 = 0;
   uint64_t below_a0 = 0, below_90 = 0;
   for (int half = 0; half < 2; ++half) {
@@ -237,7 +249,7 @@ bool region_well_formed(const uint8_t* s, uint64_t& starts) {
 // windows of fixed places (kStarts); else, over the first 32 bytes, windows that follow one
 // another and check what they gather (kWindows), up to the first that is not well formed.
 // Returns the bytes read, with out moved past their units.
-size_t window_run(const uint8_t* s, size_t len, char16_t*& out) {
+CORVANE_SIMD_INLINE size_t window_run(const uint8_t* s, size_t len, char16_t*& out) {
   size_t pos = 0;
   uint64_t starts = 0;
   // A few stretches of 64 bytes one after another, then back to the block paths, which may
@@ -285,7 +297,7 @@ size_t window_run(const uint8_t* s, size_t len, char16_t*& out) {
 // 0x800 up that hold no surrogate when `surrogates` is false (48 bytes; the stores reach 4
 // bytes past them), or 8 surrogate pairs (32 bytes). Returns the bytes, 0 for another
 // block, with what was written no text.
-size_t one_or_two_byte_block(__m128i u, char* out) {
+CORVANE_SIMD_INLINE size_t one_or_two_byte_block(__m128i u, char* out) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i below_80 = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(-128)), zero);
   if (_mm_movemask_epi8(below_80) == 0xFFFF) {
@@ -302,7 +314,7 @@ size_t one_or_two_byte_block(__m128i u, char* out) {
 }
 
 // 8 units from 0x800 up as 24 bytes; the second store reaches 4 bytes past them.
-void three_byte_units(__m128i u, char* out) {
+CORVANE_SIMD_INLINE void three_byte_units(__m128i u, char* out) {
   const __m256i x = _mm256_cvtepu16_epi32(u);
   const __m256i b0 = _mm256_or_si256(_mm256_srli_epi32(x, 12), set32(0xE0));
   const __m256i b1 =
@@ -318,14 +330,25 @@ void three_byte_units(__m128i u, char* out) {
 }
 
 // 32 units below 0x80 at src as 32 bytes; false if they are not all that.
-bool ascii_units(const char16_t* src, char* out) {
+CORVANE_SIMD_INLINE bool ascii_units(const char16_t* src, char* out) {
   const __m256i a = load256(src), b = load256(src + 16);
   if (!_mm256_testz_si256(_mm256_or_si256(a, b), set16(0xFF80))) return false;
   store256(out, _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8));
   return true;
 }
 
-bool all_three_byte(__m256i u, bool surrogates) {
+// 16 units from 0x80 to 0x7FF as 32 bytes; false if they are not all that.
+CORVANE_SIMD_INLINE bool two_byte_units(__m256i u, char* out) {
+  const __m256i below_80 = is_zero16(_mm256_and_si256(u, set16(0xFF80)));
+  const __m256i below_800 = is_zero16(_mm256_and_si256(u, set16(0xF800)));
+  if (!none(below_80) || !all(below_800)) return false;
+  const __m256i lead = _mm256_or_si256(_mm256_srli_epi16(u, 6), set16(0xC0));
+  const __m256i trail = _mm256_or_si256(_mm256_and_si256(u, set16(0x3F)), set16(0x80));
+  store256(out, _mm256_or_si256(lead, _mm256_slli_epi16(trail, 8)));
+  return true;
+}
+
+CORVANE_SIMD_INLINE bool all_three_byte(__m256i u, bool surrogates) {
   const __m256i top = _mm256_and_si256(u, set16(0xF800));
   __m256i bad = is_zero16(top);
   if (!surrogates) bad = _mm256_or_si256(bad, _mm256_cmpeq_epi16(top, set16(0xD800)));
@@ -333,7 +356,7 @@ bool all_three_byte(__m256i u, bool surrogates) {
 }
 
 // 8 surrogate pairs (16 units) as 8 four-byte sequences; false if the units are not that.
-bool pairs_block(__m256i x, char* out) {
+CORVANE_SIMD_INLINE bool pairs_block(__m256i x, char* out) {
   if (!all(_mm256_cmpeq_epi32(_mm256_and_si256(x, set32(0xFC00FC00)), set32(0xDC00D800)))) {
     return false;
   }
@@ -398,7 +421,7 @@ namespace {
 
 // As the SSE2 path: 3 - (u < 0x80) - (u < 0x800) bytes a unit, the comparisons adding -1 a
 // lane, summed before a lane could overflow; with to_zero, up to the block with a zero unit.
-Progress measure(const char16_t* src, size_t n, bool to_zero) {
+CORVANE_SIMD_INLINE Progress measure(const char16_t* src, size_t n, bool to_zero) {
   size_t size = 0, i = 0;
   bool found_zero = false;
   while (i + 16 <= n && !found_zero) {
@@ -438,6 +461,10 @@ char* units_to_utf8(const char16_t* src, size_t n, char* dst) {
       continue;
     }
     const __m256i u = load256(src + i);
+    if (two_byte_units(u, dst)) {
+      dst += 32;
+      continue;
+    }
     if (i + 20 <= n && all_three_byte(u, true)) {
       three_byte_units(_mm256_castsi256_si128(u), dst);
       three_byte_units(_mm256_extracti128_si256(u, 1), dst + 24);
@@ -471,6 +498,11 @@ Progress utf16_to_utf8(const char16_t* src, size_t n, char* dst, size_t room) {
       continue;
     }
     const __m256i u = load256(src + i);
+    if (two_byte_units(u, out)) {
+      out += 32;
+      i += 16;
+      continue;
+    }
     if (i + 20 <= n && all_three_byte(u, false)) {
       three_byte_units(_mm256_castsi256_si128(u), out);
       three_byte_units(_mm256_extracti128_si256(u, 1), out + 24);

@@ -9,6 +9,10 @@
 
 #include "corvane/platform/simd_utf8.h"
 
+// The vector steps of each unit are inlined whatever the optimisation level, so that a build
+// at -O2 runs the same code as one at -O3.
+#define CORVANE_SIMD_INLINE inline __attribute__((always_inline))
+
 namespace corvane::platform::simd {
 
 namespace sse2 {
