@@ -375,6 +375,25 @@ CORVANE_SIMD_INLINE bool pairs_block(__m256i x, char* out) {
   return true;
 }
 
+// A block of units at src[i] (16 or more, n in all) of one width, written to out with room
+// for 52 bytes: 32 below 0x80, 16 from 0x80 to 0x7FF, 16 from 0x800 up (surrogates among them
+// only when `unit_wise`; their stores reach 4 bytes past them, which at least 4 more units
+// overwrite), or without `unit_wise` 8 surrogate pairs. Returns units read and bytes written,
+// none for another block.
+CORVANE_SIMD_INLINE Progress width_block(const char16_t* src, size_t i, size_t n, char* out,
+                                         bool unit_wise) {
+  if (i + 32 <= n && ascii_units(src + i, out)) return {32, 32};
+  const __m256i u = load256(src + i);
+  if (two_byte_units(u, out)) return {16, 32};
+  if (i + 20 <= n && all_three_byte(u, unit_wise)) {
+    three_byte_units(_mm256_castsi256_si128(u), out);
+    three_byte_units(_mm256_extracti128_si256(u, 1), out + 24);
+    return {16, 48};
+  }
+  if (!unit_wise && pairs_block(u, out)) return {16, 32};
+  return {0, 0};
+}
+
 }  // namespace
 
 Progress utf8_to_utf16(const char* src, size_t len, char16_t* dst) {
@@ -452,34 +471,19 @@ Progress unit_utf8_size_to_zero(const char16_t* src, size_t n) { return measure(
 
 char* units_to_utf8(const char16_t* src, size_t n, char* dst) {
   size_t i = 0;
-  // A three-byte block's stores reach 4 bytes past it: at least 4 more units follow it, and
-  // they overwrite them.
-  for (; i + 16 <= n; i += 16) {
-    if (i + 32 <= n && ascii_units(src + i, dst)) {
-      dst += 32;
-      i += 16;  // and 16 more with the loop's step
+  while (i + 16 <= n) {
+    if (const Progress done = width_block(src, i, n, dst, true); done.read != 0) {
+      i += done.read;
+      dst += done.written;
       continue;
     }
-    const __m256i u = load256(src + i);
-    if (two_byte_units(u, dst)) {
-      dst += 32;
+    const size_t written = one_or_two_byte_block(load128(src + i), dst);
+    if (written != 0) {
+      dst += written;
+      i += 8;
       continue;
     }
-    if (i + 20 <= n && all_three_byte(u, true)) {
-      three_byte_units(_mm256_castsi256_si128(u), dst);
-      three_byte_units(_mm256_extracti128_si256(u, 1), dst + 24);
-      dst += 48;
-      continue;
-    }
-    for (int half = 0; half < 2; ++half) {
-      const __m128i h = load128(src + i + 8 * half);
-      const size_t written = one_or_two_byte_block(h, dst);
-      if (written != 0) {
-        dst += written;
-        continue;
-      }
-      for (size_t k = 0; k < 8; ++k) dst = put_unit(src[i + 8 * half + k], dst);
-    }
+    for (const size_t stop = i + 8; i < stop; ++i) dst = put_unit(src[i], dst);
   }
   for (; i < n; ++i) dst = put_unit(src[i], dst);
   return dst;
@@ -489,33 +493,13 @@ Progress utf16_to_utf8(const char16_t* src, size_t n, char* dst, size_t room) {
   char* out = dst;
   const char* const end = dst + room;
   size_t i = 0;
-  // A three-byte block's stores reach 4 bytes past it: at least 4 more units follow it, and
-  // no unit gives less than a byte, so later ones overwrite them.
   while (i + 16 <= n && end - out >= 52) {
-    if (i + 32 <= n && ascii_units(src + i, out)) {
-      out += 32;
-      i += 32;
+    if (const Progress done = width_block(src, i, n, out, false); done.read != 0) {
+      i += done.read;
+      out += done.written;
       continue;
     }
-    const __m256i u = load256(src + i);
-    if (two_byte_units(u, out)) {
-      out += 32;
-      i += 16;
-      continue;
-    }
-    if (i + 20 <= n && all_three_byte(u, false)) {
-      three_byte_units(_mm256_castsi256_si128(u), out);
-      three_byte_units(_mm256_extracti128_si256(u, 1), out + 24);
-      out += 48;
-      i += 16;
-      continue;
-    }
-    if (pairs_block(u, out)) {
-      out += 32;
-      i += 16;
-      continue;
-    }
-    const size_t first = one_or_two_byte_block(_mm256_castsi256_si128(u), out);
+    const size_t first = one_or_two_byte_block(load128(src + i), out);
     if (first != 0) {
       out += first;
       i += 8;
