@@ -28,7 +28,7 @@ namespace {
 
 constexpr size_t kSizes[] = {40, 1024, 64 * 1024, 1024 * 1024};
 
-// The same suite built with the library at -O2 (text_bench_o2, see bench/CMakeLists.txt)
+// The same suite built with the library at -O2 (text_o2_bench, see bench/CMakeLists.txt)
 // names its figures text/O2/... and runs only the UTF-8 helpers and their peers.
 #if defined(CORVANE_BENCH_O2)
 const std::string kPrefix = "text/O2/";

@@ -205,43 +205,54 @@ CORVANE_SIMD_INLINE __m128i window_units(__m128i v, const Window& w, char16_t* o
   return _mm_andnot_si128(surrogate, _mm_and_si128(shape, widths));
 }
 
-// Bit k set where byte k of v, masked, has the value.
-CORVANE_SIMD_INLINE uint32_t bytes_where(__m256i v, int mask, int value) {
-  const __m256i masked = _mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(mask)));
+// Bit k set where byte k of v, read as a signed number, is below `bound` (-128 is 0x80, -1 is
+// 0xFF), at least `bound`, or equal to `value`.
+CORVANE_SIMD_INLINE uint64_t bytes_below(__m256i v, int bound) {
   return static_cast<uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(masked, _mm256_set1_epi8(static_cast<char>(value)))));
+      _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(bound)), v)));
+}
+CORVANE_SIMD_INLINE uint64_t bytes_from(__m256i v, int bound) {
+  return ~bytes_below(v, bound) & 0xFFFFFFFF;
+}
+CORVANE_SIMD_INLINE uint64_t bytes_equal(__m256i v, int value) {
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(value)))));
 }
 
 // Whether the 64 bytes at s, of which the first starts a character, hold only well-formed
 // characters but for one the end of the 64 may cut; `starts` gets the bytes that are no
-// continuation byte. Each byte is classed at once, then the rules are kept with bit masks:
-// continuation bytes exactly where a lead byte calls for them, no byte that is never in
-// UTF-8, and the second byte of E0, ED, F0 and F4 in its narrower range.
+// continuation byte. Each byte is classed against a few bounds at once, then the rules are
+// kept with bit masks: continuation bytes exactly where a lead byte calls for them, no byte
+// that is never in UTF-8, and the second byte of E0, ED, F0 and F4 in its narrower range.
 CORVANE_SIMD_INLINE bool region_well_formed(const uint8_t* s, uint64_t& starts) {
-  uint64_t trail = 0, lead2 = 0, lead3 = 0, lead4 = 0, bad = 0, e0 = 0, ed = 0, f0 = 0, f4 = 0;
-  uint64_t below_a0 = 0, below_90 = 0;
+  uint64_t high = 0, trail = 0, from_e0 = 0, from_f0 = 0, from_f5 = 0, c0_c1 = 0;
+  uint64_t e0 = 0, ed = 0, f0 = 0, f4 = 0, below_a0 = 0, below_90 = 0;
   for (int half = 0; half < 2; ++half) {
     const __m256i v = load256(s + 32 * half);
     const int at = 32 * half;
-    const uint32_t high = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, _mm256_set1_epi8(-11)), v)));
-    trail |= uint64_t{bytes_where(v, 0xC0, 0x80)} << at;
-    lead2 |= uint64_t{bytes_where(v, 0xE0, 0xC0)} << at;
-    lead3 |= uint64_t{bytes_where(v, 0xF0, 0xE0)} << at;
-    lead4 |= uint64_t{bytes_where(v, 0xF8, 0xF0)} << at;
-    bad |= uint64_t{bytes_where(v, 0xFE, 0xC0) | high} << at;  // C0, C1, F5..FF
-    e0 |= uint64_t{bytes_where(v, 0xFF, 0xE0)} << at;
-    ed |= uint64_t{bytes_where(v, 0xFF, 0xED)} << at;
-    f0 |= uint64_t{bytes_where(v, 0xFF, 0xF0)} << at;
-    f4 |= uint64_t{bytes_where(v, 0xFF, 0xF4)} << at;
-    below_a0 |= uint64_t{bytes_where(v, 0xE0, 0x80)} << at;
-    below_90 |= uint64_t{bytes_where(v, 0xF0, 0x80)} << at;
+    high |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(v))} << at;  // 80..FF
+    trail |= bytes_below(v, -64) << at;                                      // 80..BF
+    c0_c1 |= (bytes_below(v, -62) & ~bytes_below(v, -64)) << at;
+    from_e0 |= bytes_from(v, -32) << at;  // with high: E0..FF
+    from_f0 |= bytes_from(v, -16) << at;
+    from_f5 |= bytes_from(v, -11) << at;
+    e0 |= bytes_equal(v, 0xE0) << at;
+    ed |= bytes_equal(v, 0xED) << at;
+    f0 |= bytes_equal(v, 0xF0) << at;
+    f4 |= bytes_equal(v, 0xF4) << at;
+    below_a0 |= bytes_below(v, -96) << at;   // at a continuation byte: 80..9F
+    below_90 |= bytes_below(v, -112) << at;  // 80..8F
   }
+  from_e0 &= high;
+  from_f0 &= high;
+  from_f5 &= high;
+  const uint64_t lead2 = high & ~trail & ~from_e0, lead3 = from_e0 & ~from_f0;
+  const uint64_t lead4 = from_f0 & ~from_f5;
   const uint64_t called_for = (lead2 | lead3 | lead4) << 1 | (lead3 | lead4) << 2 | lead4 << 3;
   const uint64_t narrow =
       (e0 << 1 & below_a0) | (ed << 1 & ~below_a0) | (f0 << 1 & below_90) | (f4 << 1 & ~below_90);
   starts = ~trail;
-  return trail == called_for && (bad | narrow) == 0;
+  return trail == called_for && (c0_c1 | from_f5 | narrow) == 0;
 }
 
 // Windows over the text at s (of `len`, at least 32), while at least 32 bytes remain after a
