@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "corvane/platform/simd_utf8.h"
 
@@ -14,10 +15,8 @@ namespace corvane {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-// The bytes decoded by the rule below before the block paths are tried again, and the most
-// the block paths decode at once.
+// The bytes decoded by the rule below before the block paths are tried again.
 constexpr size_t kScalarStretch = 16;
-constexpr size_t kPiece = 1024;
 
 // The length of the sequence a lead byte starts (0: never a lead byte), and the range of
 // the second byte that keeps the sequence well formed.
@@ -60,36 +59,42 @@ char32_t decode_one(std::basic_string_view<Char> text, size_t& i) {
   return c;
 }
 
+// `n` zero units in a string reserved for them as appending one unit a byte reserved it. They
+// are copied from a block of zeros, which the C library does at the speed of memset; filling
+// with a unit is a loop that the compiler need not vectorise.
+std::u16string zero_units(size_t n) {
+  static constexpr char16_t kZeros[512] = {};
+  std::u16string out;
+  out.reserve(n);
+  while (out.size() < n) out.append(kZeros, std::min(n - out.size(), std::size(kZeros)));
+  return out;
+}
+
 // Well-formed stretches go through the block paths, which stop before anything else; a few
 // bytes from there go by the rule above, then the block paths are tried again. A character
-// decodes the same either way, so where the paths change does not show in the result. The
-// units go through a buffer on the stack, a piece of the text at a time, into a result that
-// holds one unit a byte, as it did when it was appended to a unit at a time: filling the
-// result first would cost more than the copy.
+// decodes the same either way, so where the paths change does not show in the result.
 template <class Char>
 String decode(std::basic_string_view<Char> text) {
   const auto* bytes = reinterpret_cast<const char*>(text.data());
-  std::u16string out;
-  out.reserve(text.size());
-  // The stretch ends with a character that starts before its last byte and takes up to 3 more.
-  char16_t units[kPiece + kScalarStretch + 3];
-  for (size_t i = 0; i < text.size();) {
+  std::u16string out = zero_units(text.size());  // no character gives more units than bytes
+  size_t i = 0, n = 0;
+  while (i < text.size()) {
     const platform::simd::Progress done =
-        platform::simd::utf8_to_utf16(bytes + i, std::min(text.size() - i, kPiece), units);
+        platform::simd::utf8_to_utf16(bytes + i, text.size() - i, out.data() + n);
     i += done.read;
-    size_t n = done.written;
+    n += done.written;
     for (const size_t stop = std::min(text.size(), i + kScalarStretch); i < stop;) {
       char32_t c = decode_one(text, i);
       if (c < 0x10000) {
-        units[n++] = static_cast<char16_t>(c);
+        out[n++] = static_cast<char16_t>(c);
       } else {
         c -= 0x10000;
-        units[n++] = static_cast<char16_t>(0xD800 + (c >> 10));
-        units[n++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        out[n++] = static_cast<char16_t>(0xD800 + (c >> 10));
+        out[n++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
       }
     }
-    out.append(units, n);
   }
+  out.resize(n);
   return String(std::move(out));
 }
 
