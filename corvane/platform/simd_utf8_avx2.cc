@@ -227,6 +227,7 @@ CORVANE_SIMD_INLINE uint64_t bytes_equal(__m256i v, int value) {
 CORVANE_SIMD_INLINE bool region_well_formed(const uint8_t* s, uint64_t& starts) {
   uint64_t high = 0, trail = 0, from_e0 = 0, from_f0 = 0, from_f5 = 0, c0_c1 = 0;
   uint64_t e0 = 0, ed = 0, f0 = 0, f4 = 0, below_a0 = 0, below_90 = 0;
+#pragma GCC unroll 2
   for (int half = 0; half < 2; ++half) {
     const __m256i v = load256(s + 32 * half);
     const int at = 32 * half;

@@ -33,7 +33,8 @@ Progress utf16_to_utf8(const char16_t* src, size_t n, char* dst, size_t room);
 
 // The well-formed character at s[i] (one to four bytes) written to dst, and both moved past
 // it; false, with nothing moved, for anything else (which the caller's own rules judge).
-static inline bool decode_character(const uint8_t* s, size_t len, size_t& i, char16_t*& dst) {
+static CORVANE_SIMD_INLINE bool decode_character(const uint8_t* s, size_t len, size_t& i,
+                                                 char16_t*& dst) {
   const uint8_t lead = s[i];
   const auto cont = [s](size_t at) { return (s[at] & 0xC0) == 0x80; };
   if (lead < 0x80) {
