@@ -63,7 +63,7 @@ char32_t decode_one(std::basic_string_view<Char> text, size_t& i) {
 // are copied from a block of zeros, which the C library does at the speed of memset; filling
 // with a unit is a loop that the compiler need not vectorise.
 std::u16string zero_units(size_t n) {
-  static constexpr char16_t kZeros[512] = {};
+  static constexpr char16_t kZeros[4096] = {};
   std::u16string out;
   out.reserve(n);
   while (out.size() < n) out.append(kZeros, std::min(n - out.size(), std::size(kZeros)));

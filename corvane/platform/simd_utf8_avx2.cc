@@ -443,6 +443,14 @@ Progress utf8_to_utf16(const char* src, size_t len, char16_t* dst) {
       return {i, static_cast<size_t>(out - dst)};
     }
   }
+  // An ASCII end of the text as the last 32 bytes at once: those already decoded are ASCII as
+  // well, one unit a byte, and are written again unchanged.
+  if (len >= 32 && i < len && _mm256_movemask_epi8(load256(s + len - 32)) == 0) {
+    const size_t again = i - (len - 32);
+    widen(load256(s + len - 32), out - again);
+    out += 32 - again;
+    return {len, static_cast<size_t>(out - dst)};
+  }
   while (i < len && decode_character(s, len, i, out)) {
   }
   return {i, static_cast<size_t>(out - dst)};
