@@ -23,7 +23,10 @@ def load(paths):
     """Each benchmark's figures by run name: times in ns, bytes_per_second, counters."""
     runs, raw = {}, {"context": None, "benchmarks": []}
     for path in paths:
-        data = json.loads(Path(path).read_text())
+        text = Path(path).read_text()
+        if not text.strip():
+            continue  # a binary none of whose benchmarks a --benchmark_filter chose
+        data = json.loads(text)
         raw["context"] = raw["context"] or data.get("context")
         raw["benchmarks"] += data.get("benchmarks", [])
         for b in data.get("benchmarks", []):
