@@ -14,7 +14,26 @@
 
 #include "corvane/export.h"
 
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#endif
+
 namespace corvane {
+namespace string_detail {
+
+// Whether the process has had only one thread so far. The C library clears the flag before a
+// second thread starts and never sets it again, so while it holds no other thread can touch a
+// count, which then needs no atomic instruction: the rule libstdc++'s shared_ptr follows.
+// Without such a flag every count is atomic.
+inline bool single_threaded() noexcept {
+#if __has_include(<sys/single_threaded.h>)
+  return __libc_single_threaded != 0;
+#else
+  return false;
+#endif
+}
+
+}  // namespace string_detail
 
 class CORVANE_API String final {
  public:
@@ -85,13 +104,28 @@ class CORVANE_API String final {
   static String finish(Block* block, size_t length);
 
   void retain() const noexcept {
-    if (block_ != nullptr && block_->references.load(std::memory_order_relaxed) != 0) {
-      block_->references.fetch_add(1, std::memory_order_relaxed);
+    if (block_ == nullptr) return;
+    std::atomic<size_t>& references = block_->references;
+    const size_t count = references.load(std::memory_order_relaxed);
+    if (count == 0) return;
+    if (string_detail::single_threaded()) {
+      references.store(count + 1, std::memory_order_relaxed);
+    } else {
+      references.fetch_add(1, std::memory_order_relaxed);
     }
   }
   void release() noexcept {
-    if (block_ != nullptr && block_->references.load(std::memory_order_relaxed) != 0 &&
-        block_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (block_ == nullptr) return;
+    std::atomic<size_t>& references = block_->references;
+    const size_t count = references.load(std::memory_order_relaxed);
+    if (count == 0) return;
+    if (string_detail::single_threaded()) {
+      if (count == 1) {
+        free_block(block_);
+      } else {
+        references.store(count - 1, std::memory_order_relaxed);
+      }
+    } else if (references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       free_block(block_);
     }
   }
