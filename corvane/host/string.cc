@@ -20,7 +20,7 @@ bool worth_shrinking(size_t room, size_t length) {
 
 }  // namespace
 
-String::String(std::u16string text) : String(std::u16string_view(text)) {}
+String::String(const std::u16string& text) : String(std::u16string_view(text)) {}
 
 String::String(std::u16string_view text)
     : String(make(text.size(), [&](char16_t* units) { text.copy(units, text.size()); })) {}

@@ -40,9 +40,9 @@ class CORVANE_API String final {
   // The absent string.
   String() noexcept = default;
   // Present strings; a null pointer gives the absent string.
-  String(std::u16string text);  // NOLINT(google-explicit-constructor): host text converts freely
-  String(std::u16string_view text);  // NOLINT(google-explicit-constructor)
-  String(const char16_t* text);      // NOLINT(google-explicit-constructor)
+  String(const std::u16string& text);  // NOLINT(google-explicit-constructor): host text converts
+  String(std::u16string_view text);    // NOLINT(google-explicit-constructor)
+  String(const char16_t* text);        // NOLINT(google-explicit-constructor)
 
   // A new present string written in place: `fill(char16_t* units)` writes its units straight
   // into the string's one allocation, which has room for `length` of them. A `fill` that
