@@ -23,7 +23,7 @@
 #   demo-windows  the same session built for Windows, run under Wine on quorinSDK.dll
 #   bench         build the release benchmark suite, run it, print the table of every figure
 #                 beside its peer and target, write build/bench/results.json and the plots
-#   docs          build the reference of the session layer (Doxygen, docs/Doxyfile) into
+#   docs          build the reference of the public headers (Doxygen, docs/Doxyfile) into
 #                 build/docs/html; a warning, such as an undocumented public name, fails it
 #   c-abi-baseline  record the C interface's ABI (corvane/c/abi/MAJOR.MINOR.abi) after a change
 #                 of corvane/c/corvane.h, refusing one that the version does not own up to
@@ -53,7 +53,7 @@ door_packages=(abigail-tools mono-mcs mono-runtime python3 python3-pytest python
                libspdlog-dev libfmt-dev python3-wheel)
 # What ./build.sh demo needs: a compiler and the build tools, nothing for the tests.
 demo_packages=(cmake ninja-build g++ gcc)
-fuzz_targets=(text entry_points account)
+fuzz_targets=(text entry_points account c_interface trace_reader)
 test_presets=(dev asan tsan)
 
 # Installs the Debian packages that are not installed yet; a machine that has them all

@@ -8,13 +8,18 @@
 // every chunk arrives with the size and offset the operation promises, and the benchmark
 // fails if one does not, or if the output differs in size from the input.
 //
-// Counters: `MiB_per_s` and `cp_MiB_per_s` are the medians over the pairs, `ratio` the median
-// of the pairs' cp time over decode time (1 is as fast as cp), `peak_rss_KiB` the highest
+// Each pass is also paired with a plain loop of 1 MiB read() and write() calls copying the
+// same file, the floor for a pass that must hold every byte in memory of its own.
+//
+// Counters: `MiB_per_s`, `cp_MiB_per_s` and `loop_MiB_per_s` are the medians over the pairs,
+// `ratio` the median of the pairs' cp time over decode time (1 is as fast as cp), `loop_ratio`
+// the same for the read/write loop, `peak_rss_KiB` the highest
 // resident memory of this process during a pass, and `rss_growth_KiB` the most a pass raised
 // it above where it stood when the pass began. Both stay the same from 16 MiB to 256 MiB when
 // memory does not grow with the file. The files live in a folder under the
 // build tree, removed when the run ends.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,6 +134,27 @@ double time_cp(const fs::path& from, const fs::path& to) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Seconds that a plain loop of 1 MiB reads and writes took to copy `from` to a new `to`: the
+// floor for a pass that must hold every byte in its own memory; negative when it failed.
+double time_read_write_loop(const fs::path& from, const fs::path& to) {
+  std::vector<char> block(1 << 20);
+  const Clock::time_point start = Clock::now();
+  const int in = open(from.c_str(), O_RDONLY);
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  bool ok = in >= 0 && out >= 0;
+  while (ok) {
+    const ssize_t n = read(in, block.data(), block.size());
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = write(out, block.data(), static_cast<size_t>(n)) == n;
+  }
+  if (in >= 0) close(in);
+  if (out >= 0 && close(out) != 0) ok = false;
+  return ok ? std::chrono::duration<double>(Clock::now() - start).count() : -1;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
@@ -142,7 +168,8 @@ using Operation = int32_t (ClassDeviceSDK::*)(const String&, const String&, cons
 void run_decode(benchmark::State& state, Operation operation, uint64_t chunk, uint64_t decoded) {
   const int64_t mib = state.range(0);
   const fs::path& input = input_file(mib);
-  const fs::path output = g_folder / "decoded", copied = g_folder / "copied";
+  const fs::path output = g_folder / "decoded", copied = g_folder / "copied",
+                 looped = g_folder / "looped";
   const String key(u"media-key"), org(input.u16string()), dest(output.u16string());
   const uint64_t bytes = static_cast<uint64_t>(mib) << 20;
   ClassDeviceSDK sdk;
@@ -151,12 +178,13 @@ void run_decode(benchmark::State& state, Operation operation, uint64_t chunk, ui
   // (code paged in, the runtime's own buffers) land in the figures.
   fs::remove(output);
   g_decoder = DecoderLog{.chunk = chunk};
-  if ((sdk.*operation)(key, org, dest) != 1 || time_cp(input, copied) < 0) {
+  if ((sdk.*operation)(key, org, dest) != 1 || time_cp(input, copied) < 0 ||
+      time_read_write_loop(input, looped) < 0) {
     state.SkipWithError("the warm-up pass failed");
     return;
   }
 
-  std::vector<double> decode_seconds, cp_seconds, ratios;
+  std::vector<double> decode_seconds, cp_seconds, loop_seconds, ratios, loop_ratios;
   double peak = 0, growth = 0;
   for (auto _ : state) {
     fs::remove(output);
@@ -184,19 +212,30 @@ void run_decode(benchmark::State& state, Operation operation, uint64_t chunk, ui
       state.SkipWithError("cp failed");
       return;
     }
+    fs::remove(looped);
+    const double loop = time_read_write_loop(input, looped);
+    if (loop < 0) {
+      state.SkipWithError("the read/write loop failed");
+      return;
+    }
     decode_seconds.push_back(decode);
     cp_seconds.push_back(cp);
+    loop_seconds.push_back(loop);
     ratios.push_back(cp / decode);
+    loop_ratios.push_back(loop / decode);
   }
   state.counters["MiB_per_s"] = static_cast<double>(mib) / median(decode_seconds);
   state.counters["cp_MiB_per_s"] = static_cast<double>(mib) / median(cp_seconds);
   state.counters["ratio"] = median(ratios);
+  state.counters["loop_MiB_per_s"] = static_cast<double>(mib) / median(loop_seconds);
+  state.counters["loop_ratio"] = median(loop_ratios);
   state.counters["peak_rss_KiB"] = peak;
   state.counters["rss_growth_KiB"] = growth;
   state.counters["decoder_calls"] = static_cast<double>(g_decoder.calls);
   state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
   fs::remove(output);
   fs::remove(copied);
+  fs::remove(looped);
 }
 
 void BM_Decode(benchmark::State& state) {

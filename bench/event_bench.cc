@@ -13,6 +13,10 @@
 //   BM_Raise8UnderChurn/corvane   the slot while one more thread adds and removes a
 //   BM_Raise8UnderChurn/signals2  handler 100,000 times a second each (counter churn_per_s:
 //                                 the rate it reached)
+//   BM_Raise1/corvane, /plain_loop  the same with one handler, where the slot's own cost
+//                                 shows most
+//   BM_Raise64/corvane            the same with 64 handlers, without and with the churner:
+//   BM_Raise64UnderChurn/corvane  each change puts a new list of 17 cache lines in place
 // The two one-handler benchmarks compare the slot with one behind std::atomic<std::shared_ptr>,
 // whose every load takes a lock bit and bumps a shared count.
 //   BM_ChangeWhileRaiseParked/N   an add and a remove (counter ns_per_change, per change)
@@ -89,12 +93,14 @@ void BM_RaiseAtomicSharedPtrSlot(benchmark::State& state) {
 }
 BENCHMARK(BM_RaiseAtomicSharedPtrSlot)->ThreadRange(1, 8)->UseRealTime();
 
-// The three ways of raising 8 handlers, each with the churner's add and remove where it has
+// The three ways of raising N handlers, each with the churner's add and remove where it has
 // a thread-safe one.
+template <int N>
 class CorvanePeer final {
  public:
+  static constexpr int kHandlers = N;
   CorvanePeer() {
-    for (int i = 0; i < kHandlers; ++i) event_.add(&count);
+    for (int i = 0; i < N; ++i) event_.add(&count);
   }
   void raise(int value) const { event_.raise(value); }
   void add_churned() { event_.add(churned_); }
@@ -106,10 +112,12 @@ class CorvanePeer final {
   const IntHandler churned_{&churned};
 };
 
+template <int N>
 class Signals2Peer final {
  public:
+  static constexpr int kHandlers = N;
   Signals2Peer() {
-    for (int i = 0; i < kHandlers; ++i) signal_.connect(&count);
+    for (int i = 0; i < N; ++i) signal_.connect(&count);
   }
   void raise(int value) const { signal_(value); }
   void add_churned() { churned_ = signal_.connect(&churned); }
@@ -120,9 +128,11 @@ class Signals2Peer final {
   boost::signals2::connection churned_;
 };
 
+template <int N>
 class PlainLoopPeer final {
  public:
-  PlainLoopPeer() : handlers_(kHandlers, std::function<void(int)>(&count)) {}
+  static constexpr int kHandlers = N;
+  PlainLoopPeer() : handlers_(N, std::function<void(int)>(&count)) {}
   void raise(int value) const {
     for (const auto& handler : handlers_) handler(value);
   }
@@ -180,7 +190,8 @@ class Churner final {
 // threads: cpu_ns_per_raise (its own CPU time) and ns_per_raise (its wall time).
 class PerRaise final {
  public:
-  PerRaise() : cpu_start_(thread_cpu_ns()), wall_start_(Clock::now()) {}
+  explicit PerRaise(int handlers)
+      : handlers_(handlers), cpu_start_(thread_cpu_ns()), wall_start_(Clock::now()) {}
   void report(benchmark::State& state) const {
     const double raises = static_cast<double>(state.iterations());
     const double wall =
@@ -189,7 +200,7 @@ class PerRaise final {
     state.counters["cpu_ns_per_raise"] =
         benchmark::Counter(static_cast<double>(thread_cpu_ns() - cpu_start_) / raises, average);
     state.counters["ns_per_raise"] = benchmark::Counter(wall / raises, average);
-    state.counters["handlers"] = benchmark::Counter(kHandlers, average);
+    state.counters["handlers"] = benchmark::Counter(handlers_, average);
     state.SetItemsProcessed(state.iterations());
   }
 
@@ -200,42 +211,69 @@ class PerRaise final {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
   }
+  const int handlers_;
   const int64_t cpu_start_;
   const Clock::time_point wall_start_;
 };
 
 template <class Peer>
-void BM_Raise8(benchmark::State& state) {
+void BM_Raise(benchmark::State& state) {
   const Peer& p = peer<Peer>();
   int i = 0;
-  const PerRaise timing;
+  const PerRaise timing(Peer::kHandlers);
   for (auto _ : state) p.raise(i++);
   timing.report(state);
 }
-BENCHMARK(BM_Raise8<CorvanePeer>)->Name("BM_Raise8/corvane")->ThreadRange(1, 8)->UseRealTime();
-BENCHMARK(BM_Raise8<Signals2Peer>)->Name("BM_Raise8/signals2")->ThreadRange(1, 8)->UseRealTime();
-BENCHMARK(BM_Raise8<PlainLoopPeer>)->Name("BM_Raise8/plain_loop")->ThreadRange(1, 8)->UseRealTime();
 
 template <class Peer>
-void BM_Raise8UnderChurn(benchmark::State& state) {
+void BM_RaiseUnderChurn(benchmark::State& state) {
   const Peer& p = peer<Peer>();
   std::unique_ptr<Churner<Peer>> churner;
   if (state.thread_index() == 0) churner = std::make_unique<Churner<Peer>>();
   int i = 0;
-  const PerRaise timing;
+  const PerRaise timing(Peer::kHandlers);
   for (auto _ : state) p.raise(i++);
   timing.report(state);
   if (churner) {
     state.counters["churn_per_s"] = churner->pairs_per_second();
   }
 }
-BENCHMARK(BM_Raise8UnderChurn<CorvanePeer>)
+
+BENCHMARK(BM_Raise<CorvanePeer<8>>)->Name("BM_Raise8/corvane")->ThreadRange(1, 8)->UseRealTime();
+BENCHMARK(BM_Raise<Signals2Peer<8>>)->Name("BM_Raise8/signals2")->ThreadRange(1, 8)->UseRealTime();
+BENCHMARK(BM_Raise<PlainLoopPeer<8>>)
+    ->Name("BM_Raise8/plain_loop")
+    ->ThreadRange(1, 8)
+    ->UseRealTime();
+BENCHMARK(BM_RaiseUnderChurn<CorvanePeer<8>>)
     ->Name("BM_Raise8UnderChurn/corvane")
     ->ThreadRange(1, 8)
     ->UseRealTime();
-BENCHMARK(BM_Raise8UnderChurn<Signals2Peer>)
+BENCHMARK(BM_RaiseUnderChurn<Signals2Peer<8>>)
     ->Name("BM_Raise8UnderChurn/signals2")
     ->ThreadRange(1, 8)
+    ->UseRealTime();
+
+// One handler, where the slot's own cost shows most, and 64, where the churn's does.
+BENCHMARK(BM_Raise<CorvanePeer<1>>)
+    ->Name("BM_Raise1/corvane")
+    ->Threads(1)
+    ->Threads(8)
+    ->UseRealTime();
+BENCHMARK(BM_Raise<PlainLoopPeer<1>>)
+    ->Name("BM_Raise1/plain_loop")
+    ->Threads(1)
+    ->Threads(8)
+    ->UseRealTime();
+BENCHMARK(BM_Raise<CorvanePeer<64>>)
+    ->Name("BM_Raise64/corvane")
+    ->Threads(1)
+    ->Threads(8)
+    ->UseRealTime();
+BENCHMARK(BM_RaiseUnderChurn<CorvanePeer<64>>)
+    ->Name("BM_Raise64UnderChurn/corvane")
+    ->Threads(1)
+    ->Threads(8)
     ->UseRealTime();
 
 // A raise parked in a handler on its own thread until the object goes.

@@ -25,7 +25,7 @@ def load(paths):
     for path in paths:
         text = Path(path).read_text()
         if not text.strip():
-            continue  # a binary none of whose benchmarks a --benchmark_filter chose
+            continue  # a binary whose benchmarks a filter left out writes nothing
         data = json.loads(text)
         raw["context"] = raw["context"] or data.get("context")
         raw["benchmarks"] += data.get("benchmarks", [])

@@ -6,8 +6,8 @@
 //   text/<helper>/<input>/<bytes>          the helper
 //   text/iconv/<helper>/<input>/<bytes>    iconv's equivalent conversion
 //   text/memcpy/<bytes>                    copying the bytes
-// Inputs: "ascii" (printable ASCII), "cjk" (U+4E00.. CJK characters, three bytes of UTF-8
-// each), "latin" (ASCII with an accented letter in every 16 bytes, as CP1252 or UTF-8).
+//   text/O2/...                            the same, with the library built at -O2
+// Inputs: see character() below; "latin" is also given as CP1252.
 // Counters: `spare_capacity` is the result's capacity beyond its size, in bytes; `allocs` is
 // the heap allocations of one conversion to a host string.
 #include <benchmark/benchmark.h>
@@ -22,6 +22,7 @@
 
 #include "bench/alloc_counter.h"
 #include "corvane/host/string.h"
+#include "corvane/host/utf8.h"
 #include "corvane/text/text.h"
 
 namespace corvane {
@@ -29,24 +30,64 @@ namespace {
 
 constexpr size_t kSizes[] = {40, 1024, 64 * 1024, 1024 * 1024};
 
-// `bytes` bytes of UTF-8 of one kind; CJK rounded down to whole characters.
+// The same suite built with the library at -O2 (text_o2_bench, see bench/CMakeLists.txt)
+// names its figures text/O2/... and runs only the UTF-8 helpers and their peers.
+#if defined(CORVANE_BENCH_O2)
+const std::string kPrefix = "text/O2/";
+constexpr bool kO2Build = true;
+#else
+const std::string kPrefix = "text/";
+constexpr bool kO2Build = false;
+#endif
+
+// The characters of each kind of text, one of which is taken after another: "ascii"
+// (printable ASCII), "two-byte" (Greek and Cyrillic letters), "cjk" (U+4E00.. CJK characters,
+// three bytes each), "four-byte" (U+1F300.. pictographs, surrogate pairs in UTF-16), "mixed"
+// (words of ASCII, Cyrillic and CJK with a pictograph now and then, the widths changing every
+// few bytes) and "latin" (ASCII with U+00E9 in every 16 characters).
+char32_t character(const std::string& kind, size_t i) {
+  const char32_t ascii = 0x20 + static_cast<char32_t>((i * 7) % 0x5F);
+  if (kind == "two-byte") return 0x391 + static_cast<char32_t>((i * 37) % 0x100);
+  if (kind == "cjk") return 0x4E00 + static_cast<char32_t>((i * 131) % 0x5000);
+  if (kind == "four-byte") return 0x1F300 + static_cast<char32_t>((i * 13) % 0x300);
+  if (kind == "latin") return i % 16 == 15 ? 0xE9 : ascii;
+  if (kind == "mixed") {
+    // A cycle of 29 characters: an ASCII word, a Cyrillic one, CJK, a pictograph, spaces.
+    const size_t at = i % 29, word = i / 29;
+    if (at < 6) return 0x61 + static_cast<char32_t>((i * 5 + word) % 26);
+    if (at < 13) return at % 7 == 6 ? 0x20 : 0x430 + static_cast<char32_t>((i * 3) % 32);
+    if (at < 17) return 0x4E00 + static_cast<char32_t>((i * 131) % 0x5000);
+    if (at == 17) return word % 3 == 0 ? 0x1F600 + static_cast<char32_t>(word % 64) : 0x2C;
+    return at % 6 == 0 ? 0x20 : ascii;
+  }
+  return ascii;
+}
+
+// Up to `bytes` bytes of UTF-8 of one kind, in whole characters.
 std::string utf8_input(const std::string& kind, size_t bytes) {
   std::string out;
-  for (size_t i = 0; out.size() < bytes; ++i) {
-    if (kind == "cjk") {
-      if (out.size() + 3 > bytes) break;
-      const auto cp = static_cast<char32_t>(0x4E00 + (i * 131) % 0x5000);
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (kind == "latin" && i % 16 == 15) {
-      if (out.size() + 2 > bytes) break;
-      out += "\xC3\xA9";  // U+00E9
+  for (size_t i = 0;; ++i) {
+    const char32_t c = character(kind, i);
+    char seq[4];
+    size_t n = 0;
+    if (c < 0x80) {
+      seq[n++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+      seq[n++] = static_cast<char>(0xC0 | (c >> 6));
+      seq[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      seq[n++] = static_cast<char>(0xE0 | (c >> 12));
+      seq[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      seq[n++] = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out += static_cast<char>(0x20 + (i * 7) % 0x5F);
+      seq[n++] = static_cast<char>(0xF0 | (c >> 18));
+      seq[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      seq[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      seq[n++] = static_cast<char>(0x80 | (c & 0x3F));
     }
+    if (out.size() + n > bytes) return out;
+    out.append(seq, n);
   }
-  return out;
 }
 
 std::u16string utf16_of(const std::string& kind, size_t bytes) {
@@ -99,48 +140,62 @@ void add(const std::string& name, std::function<void(benchmark::State&)> body) {
   benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& s) { body(s); });
 }
 
-void register_utf8_to_managed(const std::string& kind, size_t size) {
+// The helpers from UTF-8 to host strings, each beside iconv into a std::u16string sized as
+// the helper sizes its own.
+void register_utf8_to_host(const std::string& kind, size_t size) {
   const std::string suffix = "/" + kind + "/" + std::to_string(size);
-  add("text/UTF8_To_Managed_Str" + suffix, [=](benchmark::State& state) {
-    const std::string in = utf8_input(kind, size);
-    run_to_host(state, in.size(), [&] { return UTF8_To_Managed_Str(in.c_str()); });
-  });
-  add("text/iconv/UTF8_To_Managed_Str" + suffix, [=](benchmark::State& state) {
-    const std::string in = utf8_input(kind, size);
-    Iconv cd("UTF-16LE", "UTF-8");
-    run(state, in.size(), [&] {
-      const size_t len = std::strlen(in.c_str());
-      std::u16string out(len, u'\0');
-      const size_t written = cd.convert(in.c_str(), len, reinterpret_cast<char*>(out.data()),
-                                        out.size() * sizeof(char16_t));
-      out.resize(written / sizeof(char16_t));
-      benchmark::DoNotOptimize(out);
+  const auto helper = [&](const std::string& name, String (*convert)(const std::string&)) {
+    add(kPrefix + name + suffix, [=](benchmark::State& state) {
+      const std::string in = utf8_input(kind, size);
+      run_to_host(state, in.size(), [&] { return convert(in); });
     });
-  });
+    add(kPrefix + "iconv/" + name + suffix, [=](benchmark::State& state) {
+      const std::string in = utf8_input(kind, size);
+      Iconv cd("UTF-16LE", "UTF-8");
+      run(state, in.size(), [&] {
+        const size_t len = std::strlen(in.c_str());
+        std::u16string out(len, u'\0');
+        const size_t written = cd.convert(in.c_str(), len, reinterpret_cast<char*>(out.data()),
+                                          out.size() * sizeof(char16_t));
+        out.resize(written / sizeof(char16_t));
+        benchmark::DoNotOptimize(out);
+      });
+    });
+  };
+  helper("UTF8_To_Managed_Str",
+         [](const std::string& in) { return UTF8_To_Managed_Str(in.c_str()); });
+  helper("UTF8_To_Managed_Str2", [](const std::string& in) { return UTF8_To_Managed_Str2(in); });
+  helper("from_utf8", [](const std::string& in) { return from_utf8(in); });
 }
 
-void register_utf8_from_managed(const std::string& kind, size_t size) {
+// The helpers from host strings to UTF-8, each beside iconv into a std::string of three bytes
+// a unit.
+void register_host_to_utf8(const std::string& kind, size_t size) {
   const std::string suffix = "/" + kind + "/" + std::to_string(size);
-  add("text/StringUtf8ToAscIIChars" + suffix, [=](benchmark::State& state) {
-    const String text(utf16_of(kind, size));
-    size_t spare = 0;
-    run(state, size, [&] {
-      std::string out = StringUtf8ToAscIIChars(text);
-      spare = out.capacity() - out.size();
-      benchmark::DoNotOptimize(out);
+  const auto helper = [&](const std::string& name, std::string (*convert)(const String&)) {
+    add(kPrefix + name + suffix, [=](benchmark::State& state) {
+      const String text(utf16_of(kind, size));
+      size_t spare = 0;
+      run(state, size, [&] {
+        std::string out = convert(text);
+        spare = out.capacity() - out.size();
+        benchmark::DoNotOptimize(out);
+      });
+      state.counters["spare_capacity"] = static_cast<double>(spare);
     });
-    state.counters["spare_capacity"] = static_cast<double>(spare);
-  });
-  add("text/iconv/StringUtf8ToAscIIChars" + suffix, [=](benchmark::State& state) {
-    const std::u16string text = utf16_of(kind, size);
-    Iconv cd("UTF-8", "UTF-16LE");
-    run(state, size, [&] {
-      std::string out(text.size() * 3, '\0');
-      out.resize(cd.convert(reinterpret_cast<const char*>(text.data()),
-                            text.size() * sizeof(char16_t), out.data(), out.size()));
-      benchmark::DoNotOptimize(out);
+    add(kPrefix + "iconv/" + name + suffix, [=](benchmark::State& state) {
+      const std::u16string text = utf16_of(kind, size);
+      Iconv cd("UTF-8", "UTF-16LE");
+      run(state, size, [&] {
+        std::string out(text.size() * 3, '\0');
+        out.resize(cd.convert(reinterpret_cast<const char*>(text.data()),
+                              text.size() * sizeof(char16_t), out.data(), out.size()));
+        benchmark::DoNotOptimize(out);
+      });
     });
-  });
+  };
+  helper("StringUtf8ToAscIIChars", [](const String& t) { return StringUtf8ToAscIIChars(t); });
+  helper("to_utf8", [](const String& t) { return to_utf8(t); });
 }
 
 void register_from_ascii(size_t size) {
@@ -162,7 +217,7 @@ void register_from_ascii(size_t size) {
 }
 
 void register_memcpy(size_t size) {
-  add("text/memcpy/" + std::to_string(size), [=](benchmark::State& state) {
+  add(kPrefix + "memcpy/" + std::to_string(size), [=](benchmark::State& state) {
     // The destination starts 64 bytes past a page-aligned offset from the source: copying
     // between addresses a multiple of 4 KiB apart runs several times slower on this kind of
     // machine, and the helpers' results are fresh allocations that rarely line up so.
@@ -243,17 +298,20 @@ void register_code_pages(size_t size) {
 int main(int argc, char** argv) {
   using namespace corvane;
   for (size_t size : kSizes) {
-    for (const char* kind : {"ascii", "cjk"}) {
-      register_utf8_to_managed(kind, size);
-      register_utf8_from_managed(kind, size);
+    for (const char* kind : {"ascii", "two-byte", "cjk", "four-byte", "mixed"}) {
+      register_utf8_to_host(kind, size);
+      register_host_to_utf8(kind, size);
     }
-    register_from_ascii(size);
     register_memcpy(size);
+    if (kO2Build) continue;
+    register_from_ascii(size);
     if (size <= 64 * 1024) register_code_pages(size);
   }
-  register_locale("C", "ISO-8859-1", "latin");
-  register_locale("C.UTF-8", "UTF-8", "cjk");
-  register_locale("C.UTF-8", "UTF-8", "ascii");
+  if (!kO2Build) {
+    register_locale("C", "ISO-8859-1", "latin");
+    register_locale("C.UTF-8", "UTF-8", "cjk");
+    register_locale("C.UTF-8", "UTF-8", "ascii");
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

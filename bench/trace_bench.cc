@@ -1,15 +1,16 @@
-// What the tracing vendor library adds to a callback: the same host function called directly
-// (untraced, the peer) and through the tracing library's entry point, which records the
-// crossing and hands it to the background writer. The bound is 5 us more at the median;
-// run with --benchmark_counters_tabular=true and compare the median rows. The stalled-writer
-// case shows that a vendor thread never waits for the writer: with the writer held up on
-// purpose, the callbacks stay as fast and the records that do not fit are dropped (counted).
+// What the tracing vendor library adds to a callback on the vendor's thread: the same host
+// function called directly (untraced, the peer) and through the tracing library's entry point,
+// which copies the crossing's values and hands them to the background writer: a log line and a
+// login on one and on four threads, and a response of 10 resources. The stalled-writer case
+// shows that a vendor thread never waits for the writer: with the writer held up on purpose,
+// the pushes stay as fast and the records that do not fit are dropped (counted).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -50,6 +51,27 @@ void enable_tracing() {
   if (!done) std::fprintf(stderr, "trace_bench: tracing did not start\n");
 }
 
+// A traced benchmark runs this many crossings a thread, from an empty buffer: fewer than the
+// writer's bound holds, so that every crossing is kept and each pays for all of its recording
+// (a crossing that the bound drops costs its thread all but the last copy). Running freely,
+// the benchmark's threads would make records faster than one writer can write them.
+constexpr benchmark::IterationCount kKept = 10000;
+
+// Runs a traced benchmark's loop and reports the share of its crossings that the writer's bound
+// dropped.
+template <class Loop>
+void traced(benchmark::State& state, Loop&& loop) {
+  enable_tracing();
+  Tracer::get()->flush();
+  const std::uint64_t before = Tracer::get()->dropped();
+  loop();
+  if (state.thread_index() == 0) {
+    const auto crossings = static_cast<double>(state.iterations()) * state.threads();
+    state.counters["dropped_share"] =
+        static_cast<double>(Tracer::get()->dropped() - before) / crossings;
+  }
+}
+
 constexpr char kLine[] = "quorin_request req-1-12: kind 1, 18 bytes, answering with chat";
 
 void log_through(benchmark::State& state, sdk::device_log_func f) {
@@ -64,10 +86,13 @@ void BM_LogCallbackUntraced(benchmark::State& state) { log_through(state, &host_
 BENCHMARK(BM_LogCallbackUntraced)->Repetitions(5)->ThreadRange(1, 4)->UseRealTime();
 
 void BM_LogCallbackTraced(benchmark::State& state) {
-  enable_tracing();
-  log_through(state, wrap_log(&host_log));
+  traced(state, [&] { log_through(state, wrap_log(&host_log)); });
 }
-BENCHMARK(BM_LogCallbackTraced)->Repetitions(5)->ThreadRange(1, 4)->UseRealTime();
+BENCHMARK(BM_LogCallbackTraced)
+    ->Iterations(kKept)
+    ->Repetitions(5)
+    ->ThreadRange(1, 4)
+    ->UseRealTime();
 
 void login_through(benchmark::State& state, sdk::device_login_func f) {
   int i = 0;
@@ -79,15 +104,80 @@ void login_through(benchmark::State& state, sdk::device_login_func f) {
 }
 
 void BM_LoginCallbackUntraced(benchmark::State& state) { login_through(state, &host_login); }
-BENCHMARK(BM_LoginCallbackUntraced)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_LoginCallbackUntraced)->Repetitions(5)->ThreadRange(1, 4)->UseRealTime();
 
 void BM_LoginCallbackTraced(benchmark::State& state) {
-  enable_tracing();
   sdk::_device_notify host{};
   host.on_login_complete = &host_login;
-  login_through(state, wrap_notify(host).on_login_complete);
+  traced(state, [&] { login_through(state, wrap_notify(host).on_login_complete); });
 }
-BENCHMARK(BM_LoginCallbackTraced)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_LoginCallbackTraced)
+    ->Iterations(kKept)
+    ->Repetitions(5)
+    ->ThreadRange(1, 4)
+    ->UseRealTime();
+
+bool host_response(const char* voice_id, sdk::_quorin_event, const char* state_info, const char*,
+                   std::uint32_t) {
+  if (voice_id == nullptr || state_info == nullptr) g_sink.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+// A playlist answer of 10 songs, with texts of the lengths a service sends.
+struct Playlist {
+  static constexpr int kSongs = 10;
+  std::string ids[kSongs];
+  std::string urls[kSongs];
+  sdk::_quorin_param_resource songs[kSongs]{};
+  sdk::_quorin_param_res_group group{};
+  sdk::_quorin_param_response response{};
+
+  Playlist() {
+    for (int i = 0; i < kSongs; ++i) {
+      ids[i] = "song-" + std::to_string(100000 + i);
+      urls[i] = "https://media.example.invalid/music/" + ids[i] + ".mp3?token=a1b2c3d4e5f6";
+      songs[i].format = static_cast<sdk::_quorin_resource_format>(0);
+      songs[i].id = ids[i].c_str();
+      songs[i].content = urls[i].c_str();
+      songs[i].offset = 0;
+      songs[i].extend_buffer = "{\"duration\":215}";
+    }
+    group.resources = songs;
+    group.resources_size = kSongs;
+    response.skill_info = {"music", "skill.music.play", 2, {}};
+    response.last_skill_info = {"chat", "skill.chat", 1, {}};
+    std::strcpy(response.voice_id, "req-1-12");
+    response.context.id = "ctx-1";
+    response.request_text = "play some music";
+    response.response_data = "{\"tts\":\"Here is some music\"}";
+    response.intent_info = "{\"intent\":\"play\"}";
+    response.resource_groups_size = 1;
+    response.resource_groups = &group;
+    response.rsp_text = "Here is some music";
+  }
+};
+
+void response_through(benchmark::State& state, sdk::quorin_request_func f) {
+  static const Playlist playlist;
+  const char* record = reinterpret_cast<const char*>(&playlist.response);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f);
+    benchmark::DoNotOptimize(f("req-1-12", static_cast<sdk::_quorin_event>(5), record, "{}", 2));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ResponseCallbackUntraced(benchmark::State& state) {
+  response_through(state, &host_response);
+}
+BENCHMARK(BM_ResponseCallbackUntraced)->Arg(10)->Repetitions(5)->UseRealTime();
+
+void BM_ResponseCallbackTraced(benchmark::State& state) {
+  sdk::_quorin_callback host{};
+  host.on_request_callback = &host_response;
+  traced(state, [&] { response_through(state, wrap_service(host).on_request_callback); });
+}
+BENCHMARK(BM_ResponseCallbackTraced)->Arg(10)->Iterations(kKept)->Repetitions(5)->UseRealTime();
 
 // A writer whose sink does not return until the benchmark is over, as a disk that hangs.
 void BM_PushToStalledWriter(benchmark::State& state) {

@@ -4,7 +4,7 @@
 # input layout at the top of each target).
 set -euo pipefail
 cd "$(dirname "$0")/corpus"
-rm -f text/* entry_points/* account/*
+rm -f text/* entry_points/* account/* c_interface/* trace_reader/seed_*
 
 # text: the first byte is case + 12 * page (0: 1252, 1: 936, 2: UTF-8) + 36 * locale
 # (0: "C", 1: "C.UTF-8").
@@ -47,3 +47,59 @@ seed account/profile "\x02\x01\x41\x02\xe4\xb8\x00\x03abc\x41\x00\x00\x00\x00\x0
 seed account/version_uin "\x03\x01\x01\x00\x00\x00\x00\x00\x00\x00\x0c\x00\x00\x00\x59\x01\x00\x00\xff\xff\xff\xff\xff\xff\xff\xff"
 seed account/senders "\x04\x01\x04A\x00\xe9\x00\x01\x02b\x00\x01\x07\x00\x00\x00\x02"
 seed account/absent "\x05\x05"
+
+# c_interface: steps, each a byte (step % 20: 0 create, then the kind: 7 binder, 9 binder list,
+# 10 string list, 13 sdk; 2 retain, 3 release, 5 string create, 7 text field, 11 record list,
+# 12 string list, 13 device_init, 14 service start, 17 request, 18 subscribe (then the event:
+# 0 nickname, 1 binder list, 2 binder verify, 3 request, 4 net delay), 19 raise (the event, a
+# C string, a code, the event's data, then what each callback does)); a handle is picked by a
+# byte (0 null or a number never given, 1 a released number, 4 and up one held, then which).
+sdk='\x00\x0d\x01'
+init='\x0d\x04\x00\x01\x05\x02sn\x05\x03lic\x05\x02ap\x00\x00'
+subscribe_all='\x12\x00\x02\x12\x01\x02\x12\x02\x02\x12\x03\x02\x12\x04\x02'
+binder='\x00\x00\x03bob\x00\x02nk\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00'
+raise_all="\x13\x00\x01\x02A\xe4\x05\x00\x00\x00\x02\x00\x00\x00\x00\x00"
+raise_all+="\x13\x01\x01\x00\x00\x00\x00\x00\x01${binder}\x00\x00"
+raise_all+="\x13\x02\x01\x00\x00\x00\x00\x00${binder}\x01\x02\x07\x04\x00\x00"
+raise_all+="\x13\x03\x01\x02v1\x05\x00\x00\x00\x00\x01\x01"
+raise_all+="\x13\x04\x01\x02v1\x00\x00\x00\x00\x07\x00\x00\x00\x00\x00\x00\x00\x00\x01\x01"
+seed c_interface/session "${sdk}${init}\x0e\x04\x00${subscribe_all}${raise_all}\x03\x0f\x04\x00\x13\x00\x01\x01B\x00\x00\x00\x00\x01\x00\x00\x00"
+seed c_interface/unsubscribe_inside "${sdk}${init}\x12\x00\x02\x12\x00\x02\x13\x00\x01\x01x\x00\x00\x00\x00\x01\x00\x00\x00\x01\x03\x0f\x04\x01\x00"
+# Two subscribers share the list a raise lends; the first clears it.
+seed c_interface/shared_lent_list "${sdk}${init}\x12\x01\x02\x12\x01\x02\x13\x01\x01\x00\x00\x00\x00\x00\x01${binder}\x01\x0b\x00\x04\x00\x01\x00\x00\x00"
+# A nickname the vendor refuses with 5005, sent on a null library handle (5005 of our own).
+seed c_interface/vendor_code_like_ours "\x0f\x00\x00\x00\x05\x02A\x00\x8d\x13"
+seed c_interface/released_and_wrong "\x00\x07\x01\x02\x07\x04\x00\x03\x07\x04\x00\x03\x07\x04\x00\x03\x07\x04\x00\x07\x00\x04\x00\x05\x01A\x07\x01\x01\x00\x07\x0a\x04\x00"
+seed c_interface/strings "\x05\x00\x05\x08A\x00\x00\xd8\x3d\xd8\x00\xde\x05\x01\x05\x0aA\xe0\x80\xed\xa0\x80\xc3(\xff\x05\x00\x03\x06A\x00\x00\x00B\x00\x05\x01\x04\x02ab\x00\x05\x01\x02\x07"
+seed c_interface/lists "\x00\x0a\x01\x0c\x04\x00\x01\x00\x05\x04\x00\xdc\x41\x00\x0c\x04\x00\x00\x05\x00\x00\x09\x01\x0b\x00\x04\x00\x00\x04\x00\x0b\x00\x04\x00\x02\x05\x0b\x00\x04\x00\x02\x00"
+seed c_interface/request "${sdk}\x00\x00\x01\x00\x02\x01\x11\x04\x00\x04\x00\x04\x00\x04ping\x00\x07\x02v9\x11\x04\x00\x04\x00\x04\x00\x02ab\x00\x01\x09\x00\x00\x00\x00"
+
+# trace_reader: the whole input is a trace, one JSON record a line. (The demo_* seeds beside
+# these are a demo session recorded with --trace, trimmed; this script leaves them alone.)
+header='{"v":1,"type":"header","format":"corvane-trace","library":null}\n'
+crossing() { printf '{"v":1,"type":"%s","name":"%s","seq":%s,"thread":1,"ts_ns":5,"dur_ns":1,"args":%s,"out":%s}\n' "$@"; }
+{
+  printf "$header"
+  crossing callback on_request_callback 1 '{"voice_id":"r","event":5,"state_info":{"voice_id":{"bytes":"41e4"},"context":{"id":"c","speak_timeout":4294967295,"skill_info":{"name":"n","id":null,"type":-1}},"resource_groups_size":2,"resource_groups":[{"resources_size":7,"resources":null},{"resources_size":1,"resources":[{"format":99,"id":"i","content":{"bytes":"00ff","cut":70000},"offset":18446744073709551615}]}],"has_more_playlist":255},"extend_info":"{}","extend_info_len":4000000000}' '{}'
+  crossing callback on_request_callback 2 '{"state_info":{"resource_groups_size":3,"resource_groups":null,"is_notify":256}}' '{}'
+} > trace_reader/seed_response
+{
+  printf "$header"
+  crossing call device_get_binder_list 1 '{"binders":true,"count":2}' '{"count":2,"binders":[{"user_name":"u","nick_name":"\u4f60\ud83c\udfa7","head_url":{"bytes":"ff"},"gender":1,"type":2},{"user_name":"x","gender":-2147483648}]}'
+  crossing call device_get_device_profile 2 '{"profile":true}' '{"profile":{"default_device_name":"d","device_name":{"bytes":"e4b8"},"head_url":"h"}}'
+  crossing callback on_binder_verify 3 '{"info":{"user_name":"u","gender":2147483648}}' '{}'
+} > trace_reader/seed_binders
+{
+  printf "$header"
+  crossing call quorin_request 1 '{"context":{"id":"c","wakeup_profile":1,"skill_info":{"name":"s","type":3}},"data":"x"}' '{"voice_id":"v"}'
+  crossing call quorin_request 1 '{}' '{}'
+  printf '{"v":1,"type":"dropped","count":3}\n'
+  printf '{"v":1.5,"type":"call"}\n{"v":"1","type":"call"}\n{"v":1,"v":1}\n'
+  printf '{"v":1,"type":"call","name":"x","seq":0,"thread":1,"ts_ns":0,"dur_ns":0}\n'
+  printf '{"v":1,"type":"call","name":"x","seq":9,"thread":4294967296,"ts_ns":0,"dur_ns":0}\n'
+  printf '{"v":1,"type":"call","name":"x","seq":9,"thread":1,"ts_ns":9223372036854775807,"dur_ns":1}\n'
+  printf '{"v":1,"type":"header","format":"corvane-trace"}\n\n  \r\n[1,2\n\xff\xfe\n'
+  printf '{"v":1,"type":"call","name":"\\u001b[2J\\u202e","seq":10,"thread":1,"ts_ns":0,"dur_ns":0,"args":[]}'
+} > trace_reader/seed_refused
+printf '{"v":1,"type":"call","seq":1}\n' > trace_reader/seed_no_header
+printf '%s\n' "$(printf '[%.0s' $(seq 70))" > trace_reader/seed_deep

@@ -5,6 +5,11 @@
 // byte of code page 1252 survives a round trip, the five bytes 1252 leaves undefined (81, 8D,
 // 8F, 90, 9D) included, as Windows maps them to the C1 controls of the same value.
 //
+// Every block path the processor can run (SSE2, AVX2) is checked against the scalar rules on
+// every input: each decodes exactly the well-formed characters it takes, takes all of a
+// well-formed text, and stops where the scalar rules, going on from there, give what they give
+// for the whole text; each encoder writes what the scalar encoders write.
+//
 // The first byte picks the case, the code page that stands for the ANSI code page (1252,
 // 936 or 65001) and the C locale ("C" or "C.UTF-8"); the rest is the case's text.
 #include <clocale>
@@ -15,7 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "corvane/host/utf8.h"
 #include "corvane/platform/platform.h"
+#include "corvane/platform/simd_utf8.h"
+#include "corvane/platform/utf8.h"
 #include "corvane/text/text.h"
 #include "fuzz/check.h"
 #include "fuzz/input.h"
@@ -109,8 +117,106 @@ void check_terminated_form(uint32_t page, std::string_view bytes, const std::u16
   }
 }
 
+std::vector<platform::simd::Path> simd_paths() {
+  std::vector<platform::simd::Path> paths{platform::simd::Path::kSse2};
+  if (platform::simd::available(platform::simd::Path::kAvx2)) {
+    paths.push_back(platform::simd::Path::kAvx2);
+  }
+  return paths;
+}
+
+// Windows' rule without the block paths.
+std::u16string scalar_decode(std::string_view bytes) {
+  platform::OutputBuffer<char16_t> sizing(nullptr, 0);
+  platform::decode_utf8_scalar(bytes.data(), bytes.size(), sizing);
+  std::u16string out(static_cast<size_t>(sizing.result()), u'\0');
+  platform::OutputBuffer<char16_t> writing(out.data(), out.size());
+  platform::decode_utf8_scalar(bytes.data(), bytes.size(), writing);
+  return out;
+}
+
+std::string scalar_encode(std::u16string_view units) {
+  platform::OutputBuffer<char> sizing(nullptr, 0);
+  platform::encode_utf8_scalar(units.data(), units.size(), sizing);
+  std::string out(static_cast<size_t>(sizing.result()), '\0');
+  platform::OutputBuffer<char> writing(out.data(), out.size());
+  platform::encode_utf8_scalar(units.data(), units.size(), writing);
+  return out;
+}
+
+void simd_decode(std::string_view bytes, const std::u16string& whole) {
+  const bool well_formed = strict_utf8(bytes).has_value();
+  for (platform::simd::Path p : simd_paths()) {
+    const std::string path = platform::simd::name(p);
+    std::vector<char16_t> room(bytes.size() + 1, u'\xCCCC');
+    const platform::simd::Progress done =
+        platform::simd::utf8_to_utf16(p, bytes.data(), bytes.size(), room.data());
+    const std::string_view prefix = bytes.substr(0, done.read);
+    const auto strict = strict_utf8(prefix);
+    CHECK(
+        strict.has_value() && *strict == std::u16string(room.data(), done.written),
+        path + " decoded " + hex(prefix) + " as " + hex(std::u16string(room.data(), done.written)));
+    CHECK(room[bytes.size()] == u'\xCCCC', path + " wrote past the room: " + hex(bytes));
+    CHECK(!well_formed || done.read == bytes.size(), path + " left well-formed " + hex(bytes));
+    CHECK(*strict + scalar_decode(bytes.substr(done.read)) == whole,
+          path + " stopped where the scalar rule reads on differently: " + hex(bytes));
+  }
+}
+
+void simd_encode(std::u16string_view units, const std::string& whole) {
+  std::string unit_wise;
+  for (char16_t u : units) {
+    unit_wise += u < 0x80    ? std::string(1, static_cast<char>(u))
+                 : u < 0x800 ? standard_utf8(std::u16string(1, u))
+                             : std::string{static_cast<char>(0xE0 | u >> 12),
+                                           static_cast<char>(0x80 | (u >> 6 & 0x3F)),
+                                           static_cast<char>(0x80 | (u & 0x3F))};
+  }
+  for (platform::simd::Path p : simd_paths()) {
+    const std::string path = platform::simd::name(p);
+    CHECK(platform::simd::unit_utf8_size(p, units.data(), units.size()) == unit_wise.size(),
+          path + " unit size of " + hex(units));
+    const platform::simd::Progress to_zero =
+        platform::simd::unit_utf8_size_to_zero(p, units.data(), units.size());
+    const std::u16string_view before_zero = up_to_zero(units);
+    CHECK(to_zero.read == before_zero.size() &&
+              to_zero.written == platform::simd::unit_utf8_size(p, units.data(), to_zero.read),
+          path + " unit size up to U+0000 of " + hex(units));
+    std::string out(unit_wise.size(), '\0');
+    CHECK(platform::simd::units_to_utf8(p, units.data(), units.size(), out.data()) ==
+                  out.data() + out.size() &&
+              out == unit_wise,
+          path + " units of " + hex(units) + " as " + hex(out));
+    std::string proper(unit_wise.size() + 1, '\x7F');
+    const platform::simd::Progress done = platform::simd::utf16_to_utf8(
+        p, units.data(), units.size(), proper.data(), unit_wise.size());
+    const std::u16string_view prefix = units.substr(0, done.read);
+    CHECK(surrogates_paired(prefix) && proper.substr(0, done.written) == standard_utf8(prefix) &&
+              proper.back() == '\x7F',
+          path + " encoded " + hex(prefix) + " as " + hex(proper.substr(0, done.written)));
+    CHECK(done.read == units.size() || is_surrogate(units[done.read]),
+          path + " stopped before a unit that is no surrogate: " + hex(units));
+    CHECK(proper.substr(0, done.written) + scalar_encode(units.substr(done.read)) == whole,
+          path + " stopped where the scalar encoder reads on differently: " + hex(units));
+  }
+}
+
+// The host bridge: well-formed text gives its characters, anything else only whole
+// characters and U+FFFD; and text back to UTF-8 is the proper encoding.
+void host_bridge(std::string_view bytes, std::u16string_view units) {
+  const String host = from_utf8(bytes);
+  CHECK(surrogates_paired(host.view()) && host.length() <= bytes.size(),
+        "from_utf8 of " + hex(bytes) + " gave " + hex(host.view()));
+  if (const auto strict = strict_utf8(bytes)) {
+    CHECK(host.view() == *strict, "from_utf8 of well-formed " + hex(bytes));
+  }
+  CHECK(to_utf8(String(std::u16string(units))) == scalar_encode(units), "to_utf8 of " + hex(units));
+}
+
 void utf8_decode(std::string_view bytes) {
   const std::u16string wide = decode(kCodePageUtf8, bytes, "utf-8 decode");
+  CHECK(wide == scalar_decode(bytes), "the block paths changed the decoding of " + hex(bytes));
+  simd_decode(bytes, wide);
   CHECK(surrogates_paired(wide), "decoded UTF-16 " + hex(wide) + " from " + hex(bytes));
   CHECK(wide.size() <= bytes.size(), "more units than bytes: " + hex(bytes));
   if (const auto strict = strict_utf8(bytes)) {
@@ -124,8 +230,11 @@ void utf8_decode(std::string_view bytes) {
   check_terminated_form(kCodePageUtf8, bytes, wide);
 }
 
-void utf8_encode(std::u16string_view units) {
+void utf8_encode(std::u16string_view units, std::string_view raw) {
   const std::string bytes = encode(kCodePageUtf8, units, "utf-8 encode");
+  CHECK(bytes == scalar_encode(units), "the block paths changed the encoding of " + hex(units));
+  simd_encode(units, bytes);
+  host_bridge(raw, units);
   const auto back = strict_utf8(bytes);
   CHECK(back.has_value(), "encoded UTF-8 is malformed: " + hex(bytes) + " from " + hex(units));
   // What comes back is the text with each unpaired surrogate replaced by U+FFFD.
@@ -301,7 +410,7 @@ void run(Input& in) {
     case 0:
       return utf8_decode(bytes);
     case 1:
-      return utf8_encode(units);
+      return utf8_encode(units, bytes);
     case 2:
       return ansi_decode(page, bytes);
     case 3:

@@ -4,7 +4,10 @@
 // answered. Safe from any thread.
 #pragma once
 
+#include <string>
+
 #include "corvane/sdk/quorin_sdk.h"
+#include "trace/json.h"
 #include "trace/trace_file.h"
 
 namespace corvane::sim {
@@ -18,6 +21,13 @@ struct HostFunctions {
   sdk::quorin_cmd_result_func cmd = nullptr;
 };
 
-void play_callback(const corvane::trace::Record& record, const HostFunctions& hosts);
+// Rebuilds the callback's arguments from `args` (the record's) and, when `hosts` is given,
+// calls the host's function for its slot. What is wrong with the record, "" when nothing is:
+// an unknown slot, or arguments the tracing library cannot have written (a count beside an
+// array of another length, a number out of its type's range, a text that is none). A record
+// with a problem is never played, so called with no hosts it checks a record. A length beyond
+// its recorded text (a vendor may pass one) is handed over cut to the text and its zero.
+std::string play_callback(const corvane::trace::Record& record, const corvane::trace::Value& args,
+                          const HostFunctions* hosts);
 
 }  // namespace corvane::sim

@@ -22,20 +22,23 @@ namespace sdk = corvane::sdk;
 
 // The log line comes inside its call on the caller's thread; the login and the network status
 // on a worker, the status recorded later in the trace though earlier in time; the logout
-// during the release, on a thread of its own.
+// during the release, on a thread of its own, and a status change an hour after it. The
+// arguments are those the test makes, but for the second request's text.
 constexpr char kTrace[] =
     R"({"v":1,"type":"header","format":"corvane-trace","library":null}
 {"v":1,"type":"call","name":"device_set_log_func","seq":1,"thread":1,"ts_ns":0,"args":{"func":true,"level":5,"flag1":true,"flag2":true},"result":0,"dur_ns":1000000}
 {"v":1,"type":"callback","name":"log_func","seq":2,"thread":1,"ts_ns":100000,"args":{"level":3,"tag":"device","filename":"f.cc","line":7,"funcname":"f","data":"inside"},"result":0,"dur_ns":1000}
-{"v":1,"type":"call","name":"device_init","seq":3,"thread":1,"ts_ns":2000000,"args":{},"result":0,"dur_ns":100000}
+{"v":1,"type":"call","name":"device_init","seq":3,"thread":1,"ts_ns":2000000,"args":{"info":{"platform_name":null,"sn":null,"license_length":null,"product_id":0,"key_version":0,"hardware_version":0,"run_mode":0,"appid":null},"notify":{"on_net_status_changed":true,"on_login_complete":true,"on_logout_complete":true,"on_nickname_update":false,"on_avatar_update":false,"on_binder_list_change":false,"on_binder_verify":false,"on_qr_code_refresh":false,"reserved_64":false},"path":{"localfolder":null,"size_limit":0}},"result":0,"dur_ns":100000}
 {"v":1,"type":"callback","name":"on_login_complete","seq":4,"thread":2,"ts_ns":22000000,"args":{"error_code":0},"dur_ns":1000}
 {"v":1,"type":"callback","name":"on_net_status_changed","seq":5,"thread":2,"ts_ns":21000000,"args":{"status":1},"dur_ns":1000}
-{"v":1,"type":"call","name":"quorin_service_start","seq":6,"thread":1,"ts_ns":30000000,"args":{},"result":0,"dur_ns":1000}
-{"v":1,"type":"call","name":"quorin_request","seq":7,"thread":1,"ts_ns":31000000,"args":{},"out":{"voice_id":"req-9-9"},"result":0,"dur_ns":1000}
+{"v":1,"type":"call","name":"quorin_service_start","seq":6,"thread":1,"ts_ns":30000000,"args":{"callback":{"on_request_callback":true,"on_net_delay_callback":false},"notify":null},"result":0,"dur_ns":1000}
+{"v":1,"type":"call","name":"quorin_request","seq":7,"thread":1,"ts_ns":31000000,"args":{"voice_id":true,"type":1,"data":"hi","len":2,"context":null},"out":{"voice_id":"req-9-9"},"result":0,"dur_ns":1000}
 {"v":1,"type":"callback","name":"on_request_callback","seq":8,"thread":3,"ts_ns":32000000,"args":{"voice_id":"req-9-9","event":5,"state_info":{"voice_id":"req-9-9","request_text":"hi","resource_groups_size":1,"resource_groups":[{"resources_size":1,"resources":[{"format":1,"content":"c\u00e9"}]}]},"extend_info":"{}","extend_info_len":2},"result":true,"dur_ns":1000}
 {"v":1,"type":"call","name":"device_get_binder_list","seq":9,"thread":1,"ts_ns":40000000,"args":{"binders":true,"count":8},"out":{"count":1,"binders":[{"user_name":"u_1","nick_name":"N","head_url":"","gender":2,"type":1}]},"result":0,"dur_ns":1000}
-{"v":1,"type":"call","name":"device_uninit","seq":10,"thread":1,"ts_ns":50000000,"args":{},"result":0,"dur_ns":5000000}
-{"v":1,"type":"callback","name":"on_logout_complete","seq":11,"thread":4,"ts_ns":52000000,"args":{"error_code":0},"dur_ns":1000}
+{"v":1,"type":"call","name":"quorin_request","seq":10,"thread":1,"ts_ns":45000000,"args":{"voice_id":true,"type":1,"data":"what time is it","len":15,"context":null},"out":{"voice_id":"req-9-10"},"result":0,"dur_ns":1000}
+{"v":1,"type":"call","name":"device_uninit","seq":11,"thread":1,"ts_ns":50000000,"result":0,"dur_ns":5000000}
+{"v":1,"type":"callback","name":"on_logout_complete","seq":12,"thread":4,"ts_ns":52000000,"args":{"error_code":0},"dur_ns":1000}
+{"v":1,"type":"callback","name":"on_net_status_changed","seq":13,"thread":4,"ts_ns":3600052000000,"args":{"status":0},"dur_ns":1000}
 )";
 
 struct Seen {
@@ -136,8 +139,25 @@ TEST(Replay, AnswersFromTheTraceAndPlaysItsCallbacksInOrder) {
   EXPECT_STREQ(binders[0].user_name, "u_1");
   EXPECT_EQ(binders[0].gender, 2);
 
-  // The logout, recorded during the release, has come when it returns; nothing follows.
+  // Another text than the recorded one: answered from the trace, and the field named.
+  ::testing::internal::CaptureStderr();
+  const char kOther[] = "what day is it";
+  ASSERT_EQ(quorin_request(voice_id, static_cast<sdk::_quorin_chat_type>(1), kOther,
+                           sizeof kOther - 1, nullptr),
+            0);
+  EXPECT_STREQ(voice_id, "req-9-10");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "replay divergence: quorin_request call 2 (line 11) has other arguments: args.data: "
+            "recorded \"what time is it\", made \"what day is it\"; args.len: recorded 15, "
+            "made 14\n");
+
+  // The logout, recorded during the release, has come when it returns; nothing follows. The
+  // status change an hour later does not hold the release up: it is given up, and said so.
+  ::testing::internal::CaptureStderr();
   ASSERT_EQ(device_uninit(), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "replay divergence: on_net_status_changed (line 14) is not played: it is due more "
+            "than 5 s after device_uninit was called\n");
   std::lock_guard<std::mutex> hold(g_seen.mutex);
   const std::vector<std::string> expected = {"log inside", "login 0", "status 1",
                                              "request req-9-9 5 {}", "logout 0"};

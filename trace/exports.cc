@@ -26,7 +26,7 @@ constexpr auto kCall = Crossing::Type::kCall;
 // A voice-id buffer as the vendor library left it: text up to its zero, within its size.
 void voice_id_out(Crossing& c, const char* voice_id) {
   c.add([&] {
-    std::string& to = c.out("voice_id");
+    corvane::trace::Values& to = c.out("voice_id");
     if (voice_id == nullptr) {
       to += "null";
     } else {
@@ -88,11 +88,11 @@ QUORIN_API std::int32_t device_get_sdk_version(std::uint32_t* major, std::uint32
     const char* names[4] = {"major", "minor", "patch", "build"};
     const std::uint32_t* values[4] = {major, minor, patch, build};
     for (int i = 0; i < 4; ++i) {
-      std::string& to = c.out(names[i]);
+      corvane::trace::Values& to = c.out(names[i]);
       if (values[i] == nullptr) {
         to += "null";
       } else {
-        corvane::trace::append_unsigned(to, *values[i]);
+        to.unsigned_integer(*values[i]);
       }
     }
   });
@@ -102,7 +102,7 @@ QUORIN_API std::int32_t device_get_sdk_version(std::uint32_t* major, std::uint32
 QUORIN_API std::uint64_t device_get_uin() {
   Crossing c(kCall, "device_get_uin");
   const std::uint64_t uin = real().device_get_uin();
-  c.add([&] { corvane::trace::append_unsigned(c.result(), uin); });
+  c.add([&] { c.result().unsigned_integer(uin); });
   c.finish();
   return uin;
 }
@@ -142,7 +142,7 @@ QUORIN_API std::int32_t device_get_binder_list(sdk::_device_binder_info* binders
   const std::int32_t result = real().device_get_binder_list(binders, count);
   c.add([&] {
     if (count == nullptr) return;
-    corvane::trace::append_integer(c.out("count"), *count);
+    c.out("count").integer(*count);
     // The records written: as many as the count says, and never beyond the array.
     if (result == 0 && binders != nullptr) {
       corvane::trace::append_binders(c.out("binders"), binders, std::min(*count, capacity));
@@ -275,7 +275,7 @@ QUORIN_API sdk::quorin_decoder_handle quorin_decoder_create(const char* key, std
   const sdk::quorin_decoder_handle handle = real().quorin_decoder_create(key, key_len);
   if (Tracer* tracer = Tracer::get()) {
     // Handles are numbered, as their addresses differ from run to run.
-    c.add([&] { corvane::trace::append_unsigned(c.result(), tracer->add_handle(handle)); });
+    c.add([&] { c.result().unsigned_integer(tracer->add_handle(handle)); });
   }
   c.finish();
   return handle;

@@ -163,31 +163,31 @@ TEST_F(HostileVendor, TheTraceHoldsWhatCorvaneReadsAndNoSecret) {
   };
   for (const Absent& a : absent) EXPECT_EQ(text_.find(a.bytes), std::string::npos) << a.what;
 
-  EXPECT_EQ(record("log_func", 0).args["data"].text(), "license [redacted]");
-  EXPECT_EQ(record("on_nickname_update").args["nickname"].text(), "nickname [redacted]");
-  EXPECT_EQ(record("on_nickname_update").args["nickname_length"].as_int(), 0x7fffffff);
+  EXPECT_EQ(record("log_func", 0).args()["data"].text(), "license [redacted]");
+  EXPECT_EQ(record("on_nickname_update").args()["nickname"].text(), "nickname [redacted]");
+  EXPECT_EQ(record("on_nickname_update").args()["nickname_length"].as_int(), 0x7fffffff);
   // The 1 MiB line is cut, and says how long it was.
-  EXPECT_EQ(record("log_func", 3).args["data"]["cut"].as_uint(), 1u << 20);
+  EXPECT_EQ(record("log_func", 3).args()["data"]["cut"].as_uint(), 1u << 20);
 
   const Record& response = record("on_request_callback", 0);
-  EXPECT_EQ(response.args["extend_info"].text(), "{}");
-  EXPECT_EQ(response.args["extend_info_len"].as_uint(), 10u);
-  EXPECT_FALSE(response.args["state_info"]["context"].has("skill_info"));
-  EXPECT_TRUE(response.args["state_info"]["resource_groups"].items()[0]["resources"].is_null());
+  EXPECT_EQ(response.args()["extend_info"].text(), "{}");
+  EXPECT_EQ(response.args()["extend_info_len"].as_uint(), 10u);
+  EXPECT_FALSE(response.args()["state_info"]["context"].has("skill_info"));
+  EXPECT_TRUE(response.args()["state_info"]["resource_groups"].items()[0]["resources"].is_null());
   const Record& huge = record("on_request_callback", 1);
-  EXPECT_EQ(huge.args["extend_info"].text(), "{}");
-  EXPECT_EQ(huge.args["extend_info_len"].as_uint(), 0x80000000u);
-  EXPECT_TRUE(huge.args["state_info"]["resource_groups"].is_null());
+  EXPECT_EQ(huge.args()["extend_info"].text(), "{}");
+  EXPECT_EQ(huge.args()["extend_info_len"].as_uint(), 0x80000000u);
+  EXPECT_TRUE(huge.args()["state_info"]["resource_groups"].is_null());
 
-  EXPECT_TRUE(record("on_binder_list_change", 0).args["p_binder_list"].is_null());
-  EXPECT_EQ(record("on_binder_list_change", 1).args["p_binder_list"].items().size(), 2u);
+  EXPECT_TRUE(record("on_binder_list_change", 0).args()["p_binder_list"].is_null());
+  EXPECT_EQ(record("on_binder_list_change", 1).args()["p_binder_list"].items().size(), 2u);
   // A profile the vendor failed to give is not read.
-  EXPECT_EQ(record("device_get_device_profile").result.as_int(), 5001);
-  EXPECT_FALSE(record("device_get_device_profile").out.has("profile"));
+  EXPECT_EQ(record("device_get_device_profile").result().as_int(), 5001);
+  EXPECT_FALSE(record("device_get_device_profile").out().has("profile"));
   // Never more binders than the array holds; an id that fills its buffer stays within it.
-  EXPECT_EQ(record("device_get_binder_list").out["count"].as_int(), 8);
-  EXPECT_EQ(record("device_get_binder_list").out["binders"].items().size(), 3u);
-  EXPECT_EQ(record("quorin_request").out["voice_id"].text(),
+  EXPECT_EQ(record("device_get_binder_list").out()["count"].as_int(), 8);
+  EXPECT_EQ(record("device_get_binder_list").out()["binders"].items().size(), 3u);
+  EXPECT_EQ(record("quorin_request").out()["voice_id"].text(),
             std::string(sdk::kVoiceIdBufferSize, 'v'));
 }
 

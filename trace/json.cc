@@ -1,7 +1,10 @@
 // The JSON writer and a recursive-descent reader. The reader accepts exactly JSON (RFC 8259)
-// and decodes \u escapes, surrogate pairs included, into UTF-8.
+// and decodes \u escapes, surrogate pairs included, into UTF-8. RFC 8259 leaves an object with
+// two members of one name to the reader; this one refuses it, since which of the two a
+// program then uses is a matter of chance.
 #include "trace/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -55,20 +58,48 @@ void append_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+// The index of a member whose key an earlier member has, or npos.
+std::size_t duplicate_key(const Value& object) {
+  const auto& members = object.members();
+  // A record's objects are small; a hostile one may have a million members.
+  if (members.size() <= 8) {
+    for (std::size_t i = 1; i < members.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (members[i].first == members[j].first) return i;
+      }
+    }
+    return std::string::npos;
+  }
+  std::vector<std::size_t> order(members.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return members[a].first < members[b].first;
+  });
+  std::size_t first = std::string::npos;
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    if (members[order[i]].first == members[order[i - 1]].first) first = std::min(first, order[i]);
+  }
+  return first;
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view text) : s_(text) {}
+  Parser(std::string_view text, std::string_view member, const std::function<bool(Value&&)>& item)
+      : s_(text), streamed_(member), item_(&item) {}
 
-  std::optional<Value> document() {
+  std::optional<Value> document(std::string* error = nullptr) {
     auto v = value(0);
     skip_space();
-    if (!v || pos_ != s_.size()) return std::nullopt;
-    return v;
+    if (v && pos_ == s_.size()) return v;
+    if (error != nullptr) {
+      if (problem_.empty()) problem_ = "not JSON";
+      *error = problem_ + " at byte " + std::to_string(pos_ + 1);
+    }
+    return std::nullopt;
   }
 
  private:
-  static constexpr int kMaxDepth = 64;
-
   void skip_space() {
     while (pos_ < s_.size() &&
            (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) {
@@ -89,11 +120,15 @@ class Parser {
     return true;
   }
 
+  // `depth`: the arrays and objects around the value.
   std::optional<Value> value(int depth) {
-    if (depth > kMaxDepth) return std::nullopt;
     skip_space();
     if (pos_ >= s_.size()) return std::nullopt;
     const char c = s_[pos_];
+    if ((c == '{' || c == '[') && depth >= kJsonMaxDepth) {
+      problem_ = "nested more than " + std::to_string(kJsonMaxDepth) + " deep";
+      return std::nullopt;
+    }
     if (c == '{') return object(depth);
     if (c == '[') return array(depth);
     if (c == '"') {
@@ -111,17 +146,40 @@ class Parser {
     ++pos_;
     Value out = Value::object();
     if (take('}')) return out;
+    std::vector<std::size_t> at;  // where each key begins
     do {
       skip_space();
       if (pos_ >= s_.size() || s_[pos_] != '"') return std::nullopt;
+      at.push_back(pos_);
       auto key = string();
       if (!key || !take(':')) return std::nullopt;
-      auto v = value(depth + 1);
+      const bool streamed = item_ != nullptr && depth == 0 && *key == streamed_;
+      auto v = streamed ? streamed_array(depth + 1) : value(depth + 1);
       if (!v) return std::nullopt;
       out.set(std::move(*key), std::move(*v));
     } while (take(','));
     if (!take('}')) return std::nullopt;
+    if (const std::size_t twice = duplicate_key(out); twice != std::string::npos) {
+      std::string shown;
+      append_json_string(shown, out.members()[twice].first.substr(0, 40));
+      problem_ = "a duplicate key " + shown;
+      pos_ = at[twice];
+      return std::nullopt;
+    }
     return out;
+  }
+
+  // The streamed member: an array whose items go to item_, one at a time (any other value
+  // is read as it is).
+  std::optional<Value> streamed_array(int depth) {
+    if (!take('[')) return value(depth);
+    if (take(']')) return Value::array();
+    do {
+      auto v = value(depth + 1);
+      if (!v || !(*item_)(std::move(*v))) return std::nullopt;
+    } while (take(','));
+    if (!take(']')) return std::nullopt;
+    return Value::array();
   }
 
   std::optional<Value> array(int depth) {
@@ -167,6 +225,18 @@ class Parser {
         return out;
       }
       if (u < 0x20) return std::nullopt;
+      if (u < 0x80 && c != '\\') {
+        // A run of plain ASCII goes in at once.
+        std::size_t end = pos_ + 1;
+        while (end < s_.size()) {
+          const auto b = static_cast<unsigned char>(s_[end]);
+          if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\') break;
+          ++end;
+        }
+        out.append(s_.substr(pos_, end - pos_));
+        pos_ = end;
+        continue;
+      }
       if (c != '\\') {
         const std::size_t n = sequence_length(s_.substr(pos_));
         if (n == 0) return std::nullopt;
@@ -249,9 +319,26 @@ class Parser {
 
   std::string_view s_;
   std::size_t pos_ = 0;
+  std::string problem_;  // why the document is not read, when the reason is not plain syntax
+  std::string_view streamed_;
+  const std::function<bool(Value&&)>* item_ = nullptr;
 };
 
+// A number's text as an integer of type T: digits alone (and a sign), within T's range.
+template <class T>
+std::optional<T> integer_of(const std::string& text) {
+  if (text.find_first_of(".eE") != std::string::npos) return std::nullopt;
+  T n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
+}
+
 }  // namespace
+
+std::size_t utf8_sequence_length(std::string_view bytes) {
+  return bytes.empty() ? 0 : sequence_length(bytes);
+}
 
 bool is_utf8(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -323,16 +410,14 @@ Value Value::object() {
   return v;
 }
 
-std::int64_t Value::as_int() const {
-  std::int64_t n = 0;
-  if (kind_ == Kind::kNumber) std::from_chars(text_.data(), text_.data() + text_.size(), n);
-  return n;
+std::optional<std::int64_t> Value::to_int() const {
+  if (kind_ != Kind::kNumber) return std::nullopt;
+  return integer_of<std::int64_t>(text_);
 }
 
-std::uint64_t Value::as_uint() const {
-  std::uint64_t n = 0;
-  if (kind_ == Kind::kNumber) std::from_chars(text_.data(), text_.data() + text_.size(), n);
-  return n;
+std::optional<std::uint64_t> Value::to_uint() const {
+  if (kind_ != Kind::kNumber) return std::nullopt;
+  return integer_of<std::uint64_t>(text_);
 }
 
 double Value::as_double() const {
@@ -402,6 +487,13 @@ bool Value::operator==(const Value& other) const {
          items_ == other.items_ && members_ == other.members_;
 }
 
-std::optional<Value> parse_json(std::string_view text) { return Parser(text).document(); }
+std::optional<Value> parse_json(std::string_view text, std::string* error) {
+  return Parser(text).document(error);
+}
+
+std::optional<Value> parse_json_streaming(std::string_view text, std::string_view member,
+                                          const std::function<bool(Value&&)>& item) {
+  return Parser(text, member, item).document();
+}
 
 }  // namespace corvane::trace

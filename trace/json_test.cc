@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace corvane::trace {
 namespace {
 
@@ -29,6 +33,76 @@ TEST(Json, RejectsWhatIsNotJson) {
                            "nul", "[1] 2", "\"\xff\"", "{\"a\":1,}"}) {
     EXPECT_FALSE(parse_json(text)) << text;
   }
+}
+
+TEST(Json, RefusesDuplicateKeysAndNestingBeyondItsLimit) {
+  struct Case {
+    std::string text;
+    const char* error;  // "" when the text is a document
+  };
+  std::string wide = "{";
+  for (int i = 0; i < 1000; ++i) wide += "\"k" + std::to_string(i) + "\":0,";
+  const Case cases[] = {
+      {R"({"a":1,"a":1})", "a duplicate key \"a\" at byte 8"},
+      {R"({"a":{"b":1,"c":2,"b":3}})", "a duplicate key \"b\" at byte 19"},
+      {wide + "\"k500\":1}", "a duplicate key \"k500\" at byte 8892"},
+      {wide + "\"k1000\":1}", ""},
+      {R"({"a":1,"A":1})", ""},
+      {std::string(kJsonMaxDepth, '[') + std::string(kJsonMaxDepth, ']'), ""},
+      {std::string(kJsonMaxDepth + 1, '[') + std::string(kJsonMaxDepth + 1, ']'),
+       "nested more than 64 deep at byte 65"},
+      {"[1,", "not JSON at byte 4"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto v = parse_json(c.text, &error);
+    EXPECT_EQ(v.has_value(), *c.error == '\0') << c.text.substr(0, 80);
+    EXPECT_EQ(error, c.error) << c.text.substr(0, 80);
+  }
+}
+
+TEST(Json, ReadsIntegersOnlyWhenTheyAreIntegersOfTheirType) {
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> as_signed;
+    std::optional<std::uint64_t> as_unsigned;
+  };
+  const Case cases[] = {
+      {"1", 1, 1u},
+      {"-1", -1, std::nullopt},
+      {"1.5", std::nullopt, std::nullopt},
+      {"1.0", std::nullopt, std::nullopt},
+      {"1e0", std::nullopt, std::nullopt},
+      {"9223372036854775807", INT64_MAX, 9223372036854775807u},
+      {"9223372036854775808", std::nullopt, 9223372036854775808u},
+      {"-9223372036854775809", std::nullopt, std::nullopt},
+      {"18446744073709551616", std::nullopt, std::nullopt},
+      {"\"1\"", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto v = parse_json(c.text);
+    ASSERT_TRUE(v) << c.text;
+    EXPECT_EQ(v->to_int(), c.as_signed) << c.text;
+    EXPECT_EQ(v->to_uint(), c.as_unsigned) << c.text;
+    EXPECT_EQ(v->as_int(), c.as_signed.value_or(0)) << c.text;
+  }
+}
+
+TEST(Json, StreamsTheItemsOfOneMember) {
+  std::vector<std::string> items;
+  const auto keep = [&](Value&& v) {
+    items.push_back(v.dump());
+    return true;
+  };
+  const auto v = parse_json_streaming(R"({"a":[1],"events":[{"x":[2]},3],"b":{"events":[4]}})",
+                                      "events", keep);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(items, (std::vector<std::string>{R"({"x":[2]})", "3"}));
+  EXPECT_EQ(v->dump(), R"({"a":[1],"events":[],"b":{"events":[4]}})");
+  // Not an array: read as it is. A bad item, or a stop, ends the document.
+  EXPECT_EQ(parse_json_streaming(R"({"events":7})", "events", keep)->dump(), R"({"events":7})");
+  EXPECT_FALSE(parse_json_streaming(R"({"events":[1,]})", "events", keep));
+  EXPECT_FALSE(parse_json_streaming(R"({"events":[1]})", "events", [](Value&&) { return false; }));
 }
 
 TEST(Json, KeepsSixtyFourBitIntegersExact) {

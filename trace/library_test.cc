@@ -27,8 +27,11 @@ constexpr char kDecoderKey[] = "DECODER-KEY-THAT-MUST-NOT-LEAK-5113";
 std::mutex g_mutex;
 std::condition_variable g_changed;
 int g_login = -1;
+// Called back into the library from the login callback, as a host may.
+std::uint64_t (*g_get_uin)() = nullptr;
 
 void on_login(std::int32_t error_code) {
+  if (g_get_uin != nullptr) g_get_uin();
   std::lock_guard<std::mutex> hold(g_mutex);
   g_login = error_code;
   g_changed.notify_all();
@@ -58,6 +61,7 @@ TEST(TracingLibrary, RecordsASessionWithoutItsLicenseOrDecoderKey) {
   sdk::_device_notify notify{};
   notify.on_login_complete = &on_login;
   sdk::_device_init_path path{local.c_str(), 104857600};
+  g_get_uin = symbol<decltype(&::device_get_uin)>(library, "device_get_uin");
   ASSERT_EQ(symbol<decltype(&::device_init)>(library, "device_init")(&info, &notify, &path), 0);
   {
     std::unique_lock<std::mutex> hold(g_mutex);
@@ -82,23 +86,27 @@ TEST(TracingLibrary, RecordsASessionWithoutItsLicenseOrDecoderKey) {
   EXPECT_TRUE(trace.errors.empty());
   std::vector<std::string> names;
   for (const Record& r : trace.records) names.push_back(r.name);
+  // device_get_uin is the call the login callback made, inside it.
   const std::vector<std::string> expected = {
-      "device_init",           "on_login_complete",      "device_get_sdk_version",
+      "device_init",           "on_login_complete",      "device_get_uin", "device_get_sdk_version",
       "quorin_decoder_create", "quorin_decoder_destroy", "device_uninit"};
   EXPECT_EQ(names, expected);
   ASSERT_EQ(trace.records.size(), expected.size());
-  EXPECT_EQ(trace.records[0].args["info"]["license_length"].as_uint(), sizeof kLicense - 1);
-  EXPECT_EQ(trace.records[3].args["key_len"].as_int(), int{sizeof kDecoderKey - 1});
-  EXPECT_FALSE(trace.records[3].args.has("key"));
-  EXPECT_EQ(trace.records[0].args["info"]["sn"].text(), "SN-TRACE");
-  EXPECT_TRUE(trace.records[0].args["notify"]["on_login_complete"].as_bool());
-  EXPECT_FALSE(trace.records[0].args["notify"]["on_net_status_changed"].as_bool());
+  EXPECT_EQ(trace.records[0].args()["info"]["license_length"].as_uint(), sizeof kLicense - 1);
+  EXPECT_EQ(trace.records[4].args()["key_len"].as_int(), int{sizeof kDecoderKey - 1});
+  EXPECT_FALSE(trace.records[4].args().has("key"));
+  EXPECT_EQ(trace.records[0].args()["info"]["sn"].text(), "SN-TRACE");
+  EXPECT_TRUE(trace.records[0].args()["notify"]["on_login_complete"].as_bool());
+  EXPECT_FALSE(trace.records[0].args()["notify"]["on_net_status_changed"].as_bool());
   EXPECT_TRUE(trace.records[1].callback);
-  EXPECT_EQ(trace.records[1].args["error_code"].as_int(), 0);
+  EXPECT_EQ(trace.records[1].args()["error_code"].as_int(), 0);
   EXPECT_NE(trace.records[1].thread, trace.records[0].thread);
-  EXPECT_EQ(trace.records[2].out["major"].as_uint(), 2u);
-  EXPECT_TRUE(trace.records[2].out["build"].is_null());
-  EXPECT_EQ(trace.records[2].result.as_int(), 5003);
+  EXPECT_EQ(trace.records[2].thread, trace.records[1].thread);
+  EXPECT_LE(trace.records[2].ts_ns + trace.records[2].dur_ns,
+            trace.records[1].ts_ns + trace.records[1].dur_ns);
+  EXPECT_EQ(trace.records[3].out()["major"].as_uint(), 2u);
+  EXPECT_TRUE(trace.records[3].out()["build"].is_null());
+  EXPECT_EQ(trace.records[3].result().as_int(), 5003);
   std::filesystem::remove_all(folder);
 }
 

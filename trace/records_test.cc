@@ -12,10 +12,26 @@ namespace {
 
 namespace sdk = corvane::sdk;
 
+// What the writer's thread makes of the values a crossing copies.
+template <class F>
+std::string json_of(F&& write) {
+  Values values;
+  write(values);
+  std::string out;
+  append_json(out, values.data(), known_secrets());
+  return out;
+}
+
 Value parsed(const std::string& text) {
   auto v = parse_json(text);
   EXPECT_TRUE(v) << text;
   return v.value_or(Value());
+}
+
+// A text as the replay reads it back (a string, or the bytes of {"bytes":"<hex>"}).
+std::optional<std::string> text_value(const Value& v) {
+  Rebuild rebuild;
+  return rebuild.bytes(v, "text");
 }
 
 TEST(Records, TextsAreTextOrBytesAndNullStaysNull) {
@@ -29,10 +45,11 @@ TEST(Records, TextsAreTextOrBytesAndNullStaysNull) {
                         {"Chlo\xc3\xa9", "\"Chlo\xc3\xa9\""},
                         {"caf\xe9", R"({"bytes":"636166e9"})"}};
   for (const Case& c : cases) {
-    std::string out;
-    append_text(out, c.value);
+    const std::string out = json_of([&](Values& v) { append_text(v, c.value); });
     EXPECT_EQ(out, c.json) << (c.value ? c.value : "null");
-    const auto back = text_value(parsed(out));
+    Rebuild rebuild;
+    const auto back = rebuild.bytes(parsed(out), "text");
+    EXPECT_TRUE(rebuild.ok()) << rebuild.problem();
     EXPECT_EQ(back.has_value(), c.value != nullptr) << out;
     if (c.value != nullptr) {
       EXPECT_EQ(*back, c.value) << out;
@@ -47,8 +64,7 @@ TEST(Records, TheLicenseIsWrittenAsItsLengthOnly) {
   info.license = "TOP-SECRET-LICENSE-42";
   info.appid = "my.app";
   info.product_id = 7;
-  std::string out;
-  append_device_info(out, &info);
+  const std::string out = json_of([&](Values& v) { append_device_info(v, &info); });
   EXPECT_EQ(out.find("TOP-SECRET"), std::string::npos) << out;
   const Value v = parsed(out);
   EXPECT_EQ(v["license_length"].as_int(), 21);
@@ -80,9 +96,9 @@ TEST(Records, AResponseRoundTripsFieldByField) {
   r.has_more_playlist = 1;
   r.rsp_text = "caf\xe9";
   r.control_id = 9;
-  std::string out;
-  append_response(out, &r);
+  const std::string out = json_of([&](Values& v) { append_response(v, &r); });
   const ResponseRecord back(parsed(out));
+  EXPECT_EQ(back.problem(), "");
   const sdk::_quorin_param_response& b = back.record();
   EXPECT_STREQ(b.skill_info.id, "skill.music");
   EXPECT_EQ(b.skill_info.type, 2);
@@ -103,8 +119,7 @@ TEST(Records, AResponseRoundTripsFieldByField) {
   EXPECT_STREQ(b.rsp_text, "caf\xe9");
   EXPECT_EQ(b.control_id, 9u);
   // Written again, the rebuilt record gives the same JSON.
-  std::string again;
-  append_response(again, &b);
+  const std::string again = json_of([&](Values& v) { append_response(v, &b); });
   EXPECT_EQ(again, out);
 }
 
@@ -115,8 +130,7 @@ TEST(Records, AResponseContextIsWrittenWithoutItsSkill) {
   r.context.id = "ctx";
   r.context.skill_info.name = "CONTEXT-SKILL-NAME";
   r.context.skill_info.id = "CONTEXT-SKILL-ID";
-  std::string out;
-  append_response(out, &r);
+  const std::string out = json_of([&](Values& v) { append_response(v, &r); });
   EXPECT_EQ(out.find("CONTEXT-SKILL"), std::string::npos) << out;
   EXPECT_FALSE(parsed(out)["context"].has("skill_info")) << out;
   EXPECT_EQ(parsed(out)["context"]["id"].text(), "ctx");
@@ -133,8 +147,7 @@ TEST(Records, ATextBeyondTheLimitIsCutWithItsWholeLength) {
                         {16 * kTextLimit, true}};
   for (const Case& c : cases) {
     const std::string text(c.size, 'x');
-    std::string out;
-    append_text(out, text.c_str());
+    const std::string out = json_of([&](Values& v) { append_text(v, text.c_str()); });
     const Value v = parsed(out);
     if (!c.cut) {
       EXPECT_TRUE(v.text() == text) << c.size;
@@ -145,8 +158,7 @@ TEST(Records, ATextBeyondTheLimitIsCutWithItsWholeLength) {
   }
   // Counted bytes are cut alike.
   const std::string data(kTextLimit + 10, '\xff');
-  std::string out;
-  append_bytes(out, data);
+  const std::string out = json_of([&](Values& v) { append_bytes(v, data); });
   EXPECT_EQ(parsed(out)["cut"].as_uint(), data.size());
   EXPECT_EQ(text_value(parsed(out))->size(), kTextLimit);
 }
@@ -189,8 +201,7 @@ TEST(Records, KnownSecretsAreRedactedAsBytesAndAsHex) {
        std::string(kTextLimit - 5, 'a') + r.substr(0, 5)},
   };
   for (const Case& c : cases) {
-    std::string out;
-    append_bytes(out, c.text);
+    const std::string out = json_of([&](Values& v) { append_bytes(v, c.text); });
     EXPECT_EQ(out.find(license), std::string::npos) << out.substr(0, 200);
     EXPECT_EQ(out.find(license_hex), std::string::npos) << out.substr(0, 200);
     EXPECT_EQ(out.find(key_hex), std::string::npos) << out.substr(0, 200);
@@ -200,9 +211,45 @@ TEST(Records, KnownSecretsAreRedactedAsBytesAndAsHex) {
   // Inline fields and record texts go through the same writing.
   sdk::_device_binder_info binder{};
   std::strcpy(binder.nick_name, license.c_str());
-  std::string out;
-  append_binder(out, binder);
+  const std::string out = json_of([&](Values& v) { append_binder(v, binder); });
   EXPECT_EQ(parsed(out)["nick_name"].text(), r) << out;
+}
+
+// Each value is read as the native type it goes into; the first problem is kept and names
+// its field, and nothing after it is read.
+TEST(Records, ARebuildRefusesWhatTheWriterCannotHaveWritten) {
+  struct Case {
+    const char* json;
+    const char* problem;  // "" when the value is read
+  };
+  const Case cases[] = {
+      {R"({"n":-128,"u":255,"t":"x","c":2,"a":[1,2],"l":2})", ""},
+      {R"({"n":null,"t":null,"a":null,"c":9})", ""},
+      {R"({"n":-129})", "n is -129, not an integer from -128 to 127"},
+      {R"({"n":1.5})", "n is 1.5, not an integer from -128 to 127"},
+      {R"({"n":"1"})", "n is \"1\", not an integer from -128 to 127"},
+      {R"({"u":256})", "u is 256, not an integer from 0 to 255"},
+      {R"({"u":-1})", "u is -1, not an integer from 0 to 255"},
+      {R"({"t":{"bytes":"6"}})", "t is not a text (a string, null or {\"bytes\":\"<hex>\"})"},
+      {R"({"t":{"bytes":"zz"}})", "t is not a text (a string, null or {\"bytes\":\"<hex>\"})"},
+      {R"({"t":7})", "t is not a text (a string, null or {\"bytes\":\"<hex>\"})"},
+      {R"({"c":3,"a":[1,2]})", "a has 2 items, its count says 3"},
+      {R"({"c":0,"a":{}})", "a is not an array"},
+      {R"({"n":200,"u":300})", "n is 200, not an integer from -128 to 127"},
+  };
+  for (const Case& c : cases) {
+    const Value v = parsed(c.json);
+    Rebuild b;
+    b.number<std::int8_t>(v["n"], "n");
+    b.number<std::uint8_t>(v["u"], "u");
+    const char* text = b.text(v["t"], "t");
+    b.counted(v["a"], b.number<std::uint32_t>(v["c"], "c"), "a");
+    EXPECT_EQ(b.problem(), c.problem) << c.json;
+    if (b.ok() && text != nullptr) {
+      // A length goes no further than the text and its zero.
+      EXPECT_EQ(b.length<std::uint32_t>(parsed("99"), text, "l"), 2u) << c.json;
+    }
+  }
 }
 
 TEST(Records, BindersAndProfileRoundTripWithinTheirFields) {
@@ -213,9 +260,10 @@ TEST(Records, BindersAndProfileRoundTripWithinTheirFields) {
   binders[0].type = 1;
   std::memset(binders[1].nick_name, 'n', sizeof binders[1].nick_name);  // no zero at all
   binders[1].type = 2;
-  std::string out;
-  append_binders(out, binders, 2);
-  const auto back = binders_from(parsed(out));
+  const std::string out = json_of([&](Values& v) { append_binders(v, binders, 2); });
+  Rebuild rebuild;
+  const auto back = binders_from(parsed(out), 2, rebuild);
+  EXPECT_TRUE(rebuild.ok()) << rebuild.problem();
   ASSERT_EQ(back.size(), 2u);
   EXPECT_STREQ(back[0].user_name, "u_10002_libo");
   EXPECT_STREQ(back[0].nick_name, "\xe6\x9d\x8e\xe6\xb3\xa2");
@@ -227,9 +275,8 @@ TEST(Records, BindersAndProfileRoundTripWithinTheirFields) {
   std::strcpy(profile.device_name,
               "K\xc3\xbc"
               "chen");
-  std::string p;
-  append_profile(p, &profile);
-  EXPECT_STREQ(profile_from(parsed(p)).device_name,
+  const std::string p = json_of([&](Values& v) { append_profile(v, &profile); });
+  EXPECT_STREQ(profile_from(parsed(p), rebuild).device_name,
                "K\xc3\xbc"
                "chen");
 }

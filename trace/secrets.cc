@@ -6,13 +6,14 @@
 #include <mutex>
 
 namespace corvane::trace {
-namespace {
 
 struct Secret {
   // The bytes, then their hexadecimal spellings.
   std::string forms[3];
   const Secret* next;
 };
+
+namespace {
 
 std::atomic<const Secret*> g_secrets{nullptr};
 std::mutex g_adding;
@@ -57,8 +58,10 @@ void add_secret(std::string_view secret) {
                   std::memory_order_release);
 }
 
-std::string_view redact(std::string_view bytes, std::string& scratch) {
-  for (const Secret* s = g_secrets.load(std::memory_order_acquire); s != nullptr; s = s->next) {
+const Secret* known_secrets() { return g_secrets.load(std::memory_order_acquire); }
+
+std::string_view redact(std::string_view bytes, std::string& scratch, const Secret* known) {
+  for (const Secret* s = known; s != nullptr; s = s->next) {
     for (const std::string& form : s->forms) {
       if (bytes.find(form) == std::string_view::npos) continue;
       scratch = replaced(bytes, form);

@@ -19,8 +19,15 @@ inline constexpr std::string_view kRedacted = "[redacted]";
 // Remembers `secret` (ignored when shorter than kShortestSecret or already known).
 void add_secret(std::string_view secret);
 
-// `bytes` with every known secret replaced: `bytes` itself when it holds none, else a view of
-// `scratch`, which then holds the redacted copy.
-std::string_view redact(std::string_view bytes, std::string& scratch);
+// The secrets known at a moment, as a mark that stays valid for the life of the process: the
+// list only grows, so a redaction with the mark removes exactly the secrets known when it was
+// taken, however late it runs. Null while none is known.
+struct Secret;
+const Secret* known_secrets();
+
+// `bytes` with every secret of `known` replaced: `bytes` itself when it holds none, else a view
+// of `scratch`, which then holds the redacted copy.
+std::string_view redact(std::string_view bytes, std::string& scratch,
+                        const Secret* known = known_secrets());
 
 }  // namespace corvane::trace

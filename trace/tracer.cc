@@ -11,17 +11,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 
 #include "trace/records.h"
+#include "trace/secrets.h"
 
 namespace corvane::trace {
 
 struct Tracer::State {
   std::unique_ptr<FileSink> file;
   std::unique_ptr<Writer> writer;
-  std::atomic<std::uint64_t> seq{0};
   std::mutex handles_mutex;
   std::map<const void*, std::uint32_t> handles;
   std::uint32_t next_handle = 0;
@@ -46,11 +47,23 @@ std::size_t setting(const char* name, std::size_t fallback) {
   return whole && n <= SIZE_MAX ? static_cast<std::size_t>(n) : fallback;
 }
 
-std::string header_record() {
-  std::string header = "{\"v\":1,\"type\":\"header\",\"format\":\"corvane-trace\",\"library\":";
+Values header_record() {
+  Values header;
+  header += R"({"v":1,"type":"header","format":"corvane-trace","library":)";
   append_text(header, std::getenv("QUORIN_TRACE_LIBRARY"));
   header += '}';
   return header;
+}
+
+// A record as the writer holds it: the mark of the secrets to redact, then the values.
+std::string_view mark(const Secret* const& known) {
+  return std::string_view(reinterpret_cast<const char*>(&known), sizeof known);
+}
+
+void format_record(std::string_view record, std::uint64_t seq, std::string& out) {
+  const Secret* known;
+  std::memcpy(&known, record.data(), sizeof known);
+  append_json(out, record.substr(sizeof known), known, seq);
 }
 
 std::atomic<std::uint32_t> g_threads{0};
@@ -71,8 +84,10 @@ Tracer* Tracer::get() {
     state->writer = std::make_unique<Writer>(
         [file](std::string_view text) { return file->write(text); },
         Writer::Capacity{setting("QUORIN_TRACE_BUFFER", kDefaultLines),
-                         setting("QUORIN_TRACE_BUFFER_BYTES", kDefaultBytes)});
-    state->writer->push(header_record());
+                         setting("QUORIN_TRACE_BUFFER_BYTES", kDefaultBytes)},
+        &format_record);
+    const Secret* known = known_secrets();
+    state->writer->push(mark(known), header_record().data());
     auto* made = new Tracer(std::move(state));
     g_made = made;
     return made;
@@ -80,9 +95,14 @@ Tracer* Tracer::get() {
   return tracer;
 }
 
-std::uint64_t Tracer::next_seq() { return ++state_->seq; }
+Writer& Tracer::writer() { return *state_->writer; }
 
-void Tracer::write(std::string line) { state_->writer->push(std::move(line)); }
+void Tracer::write(const Values& values, Writer::Start start) {
+  const Secret* known = known_secrets();
+  state_->writer->push(mark(known), values.data(), start);
+}
+
+std::uint64_t Tracer::dropped() const { return state_->writer->dropped(); }
 
 void Tracer::flush() {
   const bool all = state_->writer->flush();

@@ -4,7 +4,7 @@
 // compared). Made on first use from QUORIN_TRACE_FILE (the JSON Lines file; unset: nothing is
 // recorded), QUORIN_TRACE_BUFFER (the writer's capacity in records, default 65536) and
 // QUORIN_TRACE_BUFFER_BYTES (in bytes, default 64 MiB), never destroyed. Making it touches no
-// file: the writer's thread opens it. Safe from any thread.
+// file: the writer's thread opens it, and turns the records into JSON. Safe from any thread.
 #pragma once
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "trace/records.h"
 #include "trace/writer.h"
 
 namespace corvane::trace {
@@ -22,11 +23,15 @@ class Tracer {
   static Tracer* get();
 
   std::chrono::steady_clock::time_point start() const { return start_; }
-  std::uint64_t next_seq();
-  void write(std::string line);
+  // The writer, which numbers the crossings it is told of (Writer::opening and the rest).
+  Writer& writer();
+  // Hands a crossing's values to the writer, to be written with the secrets known now redacted.
+  void write(const Values& values, Writer::Start start);
   // Waits until everything recorded so far is in the file, or until the file has taken nothing
   // for Writer::kPatience, and says on stderr what could not be written.
   void flush();
+  // Records dropped so far because the writer's bound was reached.
+  std::uint64_t dropped() const;
 
   // 1, 2, ... in the order threads first cross.
   static std::uint32_t thread_number();

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -103,6 +105,30 @@ TEST(Writer, AFullBufferDropsAndSaysSoWithoutWaitingForTheSink) {
   EXPECT_EQ(sink.written.rfind("first\n", 0), 0u) << sink.written;
 }
 
+// A thread that goes on pushing while it drops gets its records in again each time the writer
+// has taken its buffer: the drops after the first of a run do not keep it dropping.
+TEST(Writer, AThreadThatKeepsPushingIsTakenAgainOnceTheWriterHasNotedItsDrops) {
+  std::mutex mutex;
+  std::string written;
+  Writer writer(
+      [&](std::string_view text) {
+        std::lock_guard<std::mutex> hold(mutex);
+        written += text;
+        return true;
+      },
+      {4, 1 << 20});
+  std::size_t taken = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  while (std::chrono::steady_clock::now() < until) taken += writer.push("record") ? 1 : 0;
+  ASSERT_TRUE(writer.flush());
+  // The writer takes the buffer every few milliseconds: far more than one bound's worth.
+  EXPECT_GT(taken, 16u);
+  std::lock_guard<std::mutex> hold(mutex);
+  const Counted c = count_lines(written);
+  EXPECT_EQ(c.lines, taken);
+  EXPECT_EQ(c.reported, writer.dropped());
+}
+
 // Lines the writer has taken count against the bound until they are written, so a stalled
 // sink holds no more than the bound in all.
 TEST(Writer, TheBufferIsBoundedInBytesWithTheLinesBeingWritten) {
@@ -160,6 +186,160 @@ TEST(Writer, AFlushGivesUpOnASinkThatTakesNothing) {
   sink.release();
   EXPECT_TRUE(writer.flush());
   EXPECT_EQ(sink.written, "one\ntwo\n");
+}
+
+// Records of several threads, some longer than a block of a thread's buffer: all are written,
+// each thread's in its order, and a thread's buffer is freed once it has ended and its records
+// are written.
+TEST(Writer, EachThreadsRecordsAreWrittenInOrderAndItsBufferFreedAfterItEnds) {
+  std::mutex mutex;
+  std::string written;
+  Writer writer(
+      [&](std::string_view text) {
+        std::lock_guard<std::mutex> hold(mutex);
+        written += text;
+        return true;
+      },
+      {1 << 20, std::size_t{1} << 30});
+  constexpr int kThreads = 4;
+  constexpr int kRecords = 20000;
+  const std::string long_record(100 * 1024, 'x');
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kRecords; ++i) {
+        const std::string record = std::to_string(t) + " " + std::to_string(i);
+        EXPECT_TRUE(writer.push(record, i % 5000 == 0 ? long_record : std::string_view()));
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  ASSERT_TRUE(writer.flush());
+  EXPECT_EQ(writer.waiting(), 0u);
+  int next[kThreads] = {};
+  std::lock_guard<std::mutex> hold(mutex);
+  for (std::size_t at = 0, end; (end = written.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = written.substr(at, end - at);
+    const int t = line[0] - '0';
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line.substr(0, 40);
+    const int i = next[t]++;
+    const std::string expected = std::to_string(t) + " " + std::to_string(i);
+    ASSERT_EQ(line, i % 5000 == 0 ? expected + long_record : expected) << "thread " << t;
+  }
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kRecords) << "thread " << t;
+  // The writer frees an ended thread's buffer on its next round.
+  for (int i = 0; i < 200 && writer.buffers() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(writer.buffers(), 0u);
+}
+
+// The bound holds for all threads together, and each thread's drops are noted.
+TEST(Writer, TheBoundIsSharedByAllThreads) {
+  StalledSink sink;
+  constexpr std::size_t kLines = 64;
+  Writer writer(sink.sink(), {kLines, 1 << 20});
+  constexpr int kThreads = 4;
+  constexpr int kRecords = 100;
+  std::atomic<int> accepted{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRecords; ++i) accepted += writer.push("record") ? 1 : 0;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_LE(accepted.load(), static_cast<int>(kLines));
+  EXPECT_EQ(writer.dropped(), static_cast<std::uint64_t>(kThreads * kRecords - accepted));
+  sink.release();
+  ASSERT_TRUE(writer.flush());
+  const Counted c = count_lines(sink.written);
+  EXPECT_EQ(c.lines, static_cast<std::size_t>(accepted.load())) << sink.written;
+  EXPECT_EQ(c.reported, writer.dropped()) << sink.written;
+}
+
+std::int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A crossing as the tracer makes one: shown open, its start read, its record pushed (its start
+// as its text), then closed.
+struct Opened {
+  Writer& writer;
+  std::uint32_t depth;
+  Writer::Start start;
+  Opened(Writer& w, std::uint32_t d) : writer(w), depth(d) {
+    writer.opening(depth);
+    start = {now_ns(), depth};
+    writer.opened(start);
+  }
+  void finish() {
+    EXPECT_TRUE(writer.push(std::to_string(start.ns), {}, start));
+    writer.closed(depth);
+  }
+};
+
+// Numbers follow the starts across threads and levels of nesting, with no number twice or
+// missing, and a crossing that stays open holds up neither the numbering nor the writing of
+// the crossings that began after it: it is numbered while it runs.
+TEST(Writer, NumbersCrossingsInTheOrderTheyBeganThoughOneStaysOpen) {
+  std::mutex mutex;
+  std::string written;
+  Writer writer(
+      [&](std::string_view text) {
+        std::lock_guard<std::mutex> hold(mutex);
+        written += text;
+        return true;
+      },
+      {1 << 16, 1 << 24},
+      [](std::string_view record, std::uint64_t seq, std::string& out) {
+        out += std::to_string(seq) + " " + std::string(record);
+      });
+  Opened long_one(writer, 0);
+  constexpr int kThreads = 3;
+  constexpr int kCrossings = 10000;
+  std::atomic<int> running{kThreads};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kCrossings; ++i) {
+        Opened outer(writer, 0);
+        if (i % 3 == 0) Opened(writer, 1).finish();
+        outer.finish();
+        if (i % 10 == 0) std::this_thread::sleep_for(std::chrono::microseconds(20));
+      }
+      --running;
+    });
+  }
+  // Flushes make the writer take the buffers often, and so see crossings open.
+  while (running > 0) writer.flush();
+  for (std::thread& t : threads) t.join();
+  ASSERT_TRUE(writer.flush());
+  {
+    std::lock_guard<std::mutex> hold(mutex);
+    EXPECT_GT(written.size(), 0u) << "the open crossing held up the others";
+  }
+  long_one.finish();
+  ASSERT_TRUE(writer.flush());
+  std::vector<std::pair<std::uint64_t, std::int64_t>> numbered;  // seq, start
+  std::lock_guard<std::mutex> hold(mutex);
+  for (std::size_t at = 0, end; (end = written.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = written.substr(at, end - at);
+    const std::size_t space = line.find(' ');
+    numbered.emplace_back(std::stoull(line.substr(0, space)), std::stoll(line.substr(space + 1)));
+  }
+  const std::size_t all = 1 + kThreads * (kCrossings + (kCrossings + 2) / 3);
+  ASSERT_EQ(numbered.size(), all);
+  std::sort(numbered.begin(), numbered.end());
+  for (std::size_t i = 0; i < numbered.size(); ++i) {
+    ASSERT_EQ(numbered[i].first, i + 1) << "numbers are 1, 2, ... with none twice";
+    if (i > 0) {
+      ASSERT_LE(numbered[i - 1].second, numbered[i].second) << "number " << i + 1;
+    }
+  }
+  EXPECT_EQ(numbered[0].second, long_one.start.ns);
 }
 
 // What a FileSink said on its report stream.

@@ -13,10 +13,8 @@
 namespace corvane::c {
 namespace {
 
-// Handle numbers start well above the addresses a stray small integer would name and step by
-// 16, so that a number corvane never gave out is told apart from one it gave and took back.
-constexpr uintptr_t kFirstHandle = 0x10000;
-constexpr uintptr_t kHandleStep = 16;
+using table::kFirstHandle;
+using table::kHandleStep;
 
 struct Slot {
   Kind kind;
@@ -53,6 +51,11 @@ class Table final {
     std::shared_ptr<void> object = std::move(slot.object);
     slots_.erase(handle);
     return object;
+  }
+
+  size_t live() const {
+    std::shared_lock<std::shared_mutex> hold(mutex_);
+    return slots_.size();
   }
 
   std::shared_ptr<void> take(uintptr_t handle, Kind kind) {
@@ -99,6 +102,7 @@ void release(uintptr_t handle, Kind kind) {
   const std::shared_ptr<void> last = the_table().release(handle, kind);
 }
 std::shared_ptr<void> take(uintptr_t handle, Kind kind) { return the_table().take(handle, kind); }
+size_t live() { return the_table().live(); }
 }  // namespace table
 
 int32_t current_failure_code() noexcept {

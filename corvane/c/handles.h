@@ -133,6 +133,10 @@ using ObjectOf = typename HandleOf<Handle>::Object;
 
 // The untyped table; the typed functions below are the way to it.
 namespace table {
+// Handle numbers start well above the addresses a stray small integer would name and step by
+// 16, so that a number corvane never gave out is told apart from one it gave and took back.
+inline constexpr uintptr_t kFirstHandle = 0x10000;
+inline constexpr uintptr_t kHandleStep = 16;
 uintptr_t add(Kind kind, std::shared_ptr<void> object);
 // The object of a live handle of `kind`; throws a Refusal otherwise (null included).
 std::shared_ptr<void> find(uintptr_t handle, Kind kind);
@@ -141,6 +145,8 @@ void retain(uintptr_t handle, Kind kind);
 void release(uintptr_t handle, Kind kind);
 // Ends the handle whatever its references, giving its object.
 std::shared_ptr<void> take(uintptr_t handle, Kind kind);
+// The number of handles alive in the process, lent ones included: what the tests balance.
+size_t live();
 }  // namespace table
 
 // A new handle with one reference on `object`, which must not be null.

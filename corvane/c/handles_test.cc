@@ -71,5 +71,18 @@ TEST(CInterfaceHandles, AnObjectOutlivesItsHandleWhileACallHoldsIt) {
   EXPECT_EQ(held->Getgender(), 2);
 }
 
+TEST(CInterfaceHandles, TheLiveCountFollowsTheLastReference) {
+  const size_t before = table::live();
+  corvane_binder* binder = new_handle<corvane_binder>(std::make_shared<QZ_BINDER_INFO_CS>());
+  EXPECT_EQ(table::live(), before + 1);
+  EXPECT_EQ(retain_handle(binder), CORVANE_OK);
+  EXPECT_EQ(release_handle(binder), CORVANE_OK);
+  EXPECT_EQ(table::live(), before + 1);
+  EXPECT_EQ(release_handle(binder), CORVANE_OK);
+  EXPECT_EQ(table::live(), before);
+  EXPECT_EQ(release_handle(binder), CORVANE_RELEASED_HANDLE);
+  EXPECT_EQ(table::live(), before);
+}
+
 }  // namespace
 }  // namespace corvane::c

@@ -93,6 +93,17 @@ class Event<R(Args...)> final {
   static R call_in_order(const List& list, std::index_sequence<Position...>, const Args&... args) {
     const Call* calls = list.begin();
     const size_t count = list.size();
+    // A list that another thread has just put in place is on lines this core has not seen.
+    // Asked for all at once, the lines past the first few calls arrive in about the time of
+    // one; taken as the loop reaches them, one after another, each costs the whole trip
+    // (measured with 64 handlers, 8 threads raising and one changing the list 100,000 times
+    // a second: 1.36 to 1.41 times the raise without the changes, 1.25 to 1.29 with this;
+    // asking for the first lines too, which the first calls need at once, gained nothing).
+    if (count > kCallSites) {
+      const auto* line = reinterpret_cast<const char*>(calls + kCallSites);
+      const auto* end = reinterpret_cast<const char*>(calls + count);
+      for (; line < end; line += kCacheLine) __builtin_prefetch(line);
+    }
     if constexpr (std::is_void_v<R>) {
       if (((Position < count && (calls[Position](args...), true)) && ...)) {
         for (size_t i = kCallSites; i < count; ++i) calls[i](args...);

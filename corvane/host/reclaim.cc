@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -11,10 +13,83 @@
 #else
 #include <pthread.h>
 #endif
+#ifdef __linux__
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace corvane::reclaim {
 
+namespace detail {
+std::atomic<bool> g_plain_marks{false};
+}  // namespace detail
+
 namespace {
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+bool barrier_refused_by_environment() {
+  const char* value = std::getenv("CORVANE_NO_PROCESS_BARRIER");
+  return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
+// The process-wide barrier of the system: barrier_ready() makes it usable, or says that it
+// is not, once; barrier() makes every thread of the process pass a full memory barrier, and
+// is false when it could not.
+#if defined(_WIN32)
+using FlushProcessWriteBuffersFunction = VOID(WINAPI*)();
+FlushProcessWriteBuffersFunction g_flush_process_write_buffers = nullptr;  // set once, by ready
+
+bool barrier_ready() {
+  // Wine has the function but makes it do nothing (up to 8.0 at least), so under Wine the
+  // marks stay sequentially consistent.
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr) return false;
+  const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+  if (kernel32 == nullptr) return false;
+  g_flush_process_write_buffers = reinterpret_cast<FlushProcessWriteBuffersFunction>(
+      reinterpret_cast<void*>(GetProcAddress(kernel32, "FlushProcessWriteBuffers")));
+  return g_flush_process_write_buffers != nullptr;
+}
+bool barrier() {
+  g_flush_process_write_buffers();
+  return true;
+}
+#elif defined(__linux__)
+long membarrier(int command) { return ::syscall(__NR_membarrier, command, 0u, 0); }
+
+bool barrier_ready() {
+  const long commands = membarrier(MEMBARRIER_CMD_QUERY);
+  return commands >= 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
+         membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
+}
+bool barrier() { return membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0; }
+#else
+bool barrier_ready() { return false; }
+bool barrier() { return false; }
+#endif
+
+// Whether marks are plain stores, decided by the first caller: every thread's first raise and
+// every sweep ask, so the choice is made before any mark is set or read.
+bool plain_marks() {
+  static const bool plain = [] {
+    const bool chosen = !kThreadSanitizer && !barrier_refused_by_environment() && barrier_ready();
+    detail::g_plain_marks.store(chosen, std::memory_order_relaxed);
+    return chosen;
+  }();
+  return plain;
+}
 
 // Eight marks fill one cache line, which only its owner writes. Further levels of nesting
 // take further chunks, made on first use and kept for the record's life, so a mark never
@@ -106,8 +181,6 @@ class Holder final {
 struct alignas(64) ThreadRecord {
   MarkChunk first;
   ThreadRecord* next = nullptr;  // immutable once published
-  // Written by the holder only; atomic because the next holder resets it.
-  std::atomic<uint32_t> depth{0};
   // A line of its own: threads starting look at it, threads raising never.
   alignas(64) Holder holder;
 };
@@ -121,7 +194,6 @@ std::atomic<ThreadRecord*> g_records{nullptr};
 // ended thread's last store to the mark, so all it read under the mark comes before what the
 // new holder does, and before any sweep that sees the new holder's marks.
 void reset(ThreadRecord* record) {
-  record->depth.store(0, std::memory_order_relaxed);
   for (MarkChunk* c = &record->first; c != nullptr; c = c->next.load(std::memory_order_acquire)) {
     for (auto& mark : c->marks) mark.exchange(nullptr, std::memory_order_acq_rel);
   }
@@ -146,16 +218,26 @@ ThreadRecord* acquire_record() {
 
 thread_local ThreadRecord* t_record = nullptr;
 
+}  // namespace
+
+thread_local constinit std::atomic<const void*>* detail::t_first_mark = nullptr;
+
+namespace {
+
 // The calling thread's record, taken at its first raise. On Windows the thread's emulated TLS
 // may have been freed and made anew by the time its last code runs, so a thread may take a
 // second record then; both go on once it has ended.
 ThreadRecord* this_thread_record() {
-  if (t_record == nullptr) t_record = acquire_record();
+  if (t_record == nullptr) {
+    t_record = acquire_record();
+    detail::t_first_mark = &t_record->first.marks[0];
+  }
   return t_record;
 }
 
 // The chunk after `chunk`, made when missing. The link is published before any mark in the
-// new chunk is set, and both are seq_cst, so a sweep that must see such a mark sees the link.
+// new chunk is set, and both are seq_cst, so a sweep that must see such a mark sees the link
+// (with plain marks, both come before the thread passes the sweep's barrier).
 MarkChunk* next_chunk(MarkChunk* chunk) {
   MarkChunk* next = chunk->next.load(std::memory_order_relaxed);
   if (next == nullptr) {
@@ -204,14 +286,24 @@ std::vector<const void*> marked_objects() {
 // at least twice the marks that exist, so each sweep frees at least as many objects as it
 // reads marks, and what stays retired is never more than the marks plus one batch.
 std::vector<Retired> sweep(Reclaimer& r) {
+  constexpr size_t kMinimumBatch = 64;
+  const auto next_batch = [&r] {
+    r.sweep_at =
+        r.retired.size() + 2 * g_mark_count.load(std::memory_order_relaxed) + kMinimumBatch;
+  };
+  // Plain marks are seen only once every thread has passed the barrier; should it fail, no
+  // mark can be trusted to be seen, and nothing is freed.
+  if (plain_marks() && !barrier()) {
+    next_batch();
+    return {};
+  }
   const std::vector<const void*> marked = marked_objects();
   const auto unread = std::partition(r.retired.begin(), r.retired.end(), [&](const Retired& e) {
     return std::binary_search(marked.begin(), marked.end(), e.object);
   });
   std::vector<Retired> freed(unread, r.retired.end());
   r.retired.erase(unread, r.retired.end());
-  constexpr size_t kMinimumBatch = 64;
-  r.sweep_at = r.retired.size() + 2 * g_mark_count.load(std::memory_order_relaxed) + kMinimumBatch;
+  next_batch();
   return freed;
 }
 
@@ -221,42 +313,16 @@ void destroy_all(const std::vector<Retired>& freed) {
 
 }  // namespace
 
-namespace {
-
-// enter() for a thread's first raise, and for a raise nested deeper than the first chunk.
-[[gnu::noinline]] Mark enter_rarely() {
-  ThreadRecord* record = this_thread_record();
-  const uint32_t depth = record->depth.load(std::memory_order_relaxed);
-  MarkChunk* chunk = &record->first;
-  uint32_t level = depth;
-  for (; level >= kMarksPerChunk; level -= kMarksPerChunk) chunk = next_chunk(chunk);
-  // Only once the mark exists: making a chunk may fail.
-  record->depth.store(depth + 1, std::memory_order_relaxed);
-  return {record, &chunk->marks[level]};
-}
-
-}  // namespace
-
-// Every raise comes here: the common case takes a mark of the first chunk, with no call and
-// nothing saved on the stack.
-Mark enter() {
-  ThreadRecord* record = t_record;
-  if (record == nullptr) [[unlikely]] {
-    return enter_rarely();
+// The first free mark of the thread's record, in a chunk made when all are taken.
+Mark detail::enter_rarely() {
+  plain_marks();
+  MarkChunk* chunk = &this_thread_record()->first;
+  for (;;) {
+    for (auto& mark : chunk->marks) {
+      if (mark.load(std::memory_order_relaxed) == nullptr) return {&mark};
+    }
+    chunk = next_chunk(chunk);
   }
-  const uint32_t depth = record->depth.load(std::memory_order_relaxed);
-  if (depth >= kMarksPerChunk) [[unlikely]] {
-    return enter_rarely();
-  }
-  record->depth.store(depth + 1, std::memory_order_relaxed);
-  return {record, &record->first.marks[depth]};
-}
-
-void leave(Mark mark) {
-  // Release: this raise's reads of the object come before any sweep that sees the mark gone.
-  mark.slot->store(nullptr, std::memory_order_release);
-  std::atomic<uint32_t>& depth = mark.record->depth;
-  depth.store(depth.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
 }
 
 void retire(const void* object, void (*destroy)(const void*)) {
@@ -283,6 +349,8 @@ std::size_t collect() {
   destroy_all(freed);
   return left;
 }
+
+bool uses_process_barrier() { return plain_marks(); }
 
 std::size_t pending() {
   Reclaimer& r = reclaimer();

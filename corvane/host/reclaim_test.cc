@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -19,6 +22,11 @@
 #include <windows.h>
 #else
 #include <pthread.h>
+#endif
+#if defined(__linux__)
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace corvane {
@@ -44,6 +52,29 @@ class Gate final {
   std::condition_variable opened_;
   bool open_ = false;
 };
+
+// The raise's marks are plain stores exactly where the system gives the sweeps a process-wide
+// barrier and nothing refuses it; ctest runs these tests a second time with
+// CORVANE_NO_PROCESS_BARRIER=1, so that both ways are proven.
+TEST(Reclaim, MarksArePlainStoresOnlyWithTheProcessBarrier) {
+  const char* refusal = std::getenv("CORVANE_NO_PROCESS_BARRIER");
+  const bool refused = refusal != nullptr && refusal[0] != '\0' && std::strcmp(refusal, "0") != 0;
+#if defined(__SANITIZE_THREAD__)
+  const bool offered = false;  // ThreadSanitizer knows no such barrier
+#elif defined(__linux__)
+  const long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0u, 0);
+  const bool offered = commands >= 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0;
+#elif defined(_WIN32)
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const bool offered = ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr;
+#else
+  const bool offered = false;
+#endif
+  std::printf("raises here mark with %s\n", reclaim::uses_process_barrier()
+                                                ? "plain stores (process barrier)"
+                                                : "sequentially consistent stores");
+  EXPECT_EQ(reclaim::uses_process_barrier(), offered && !refused);
+}
 
 // Two event families, each behind a registry lock of its own, change and raise at the same
 // time: the reclaimer must hold together on its own, whatever lock its callers hold.

@@ -1,8 +1,9 @@
-// The host string: nullable, immutable UTF-16 text. Absent and empty are different values
-// and stay different wherever a record stores or returns them. A present string is one heap
-// block holding a reference count, the length and the units, always followed by a zero unit;
-// the empty string and the absent one allocate nothing. Copies share the block and count it
-// atomically, so a string may be copied, read and dropped from any number of threads at once.
+/// \file
+/// The host string: nullable, immutable UTF-16 text. Absent and empty are different values
+/// and stay different wherever a record stores or returns them. A present string is one heap
+/// block holding a reference count, the length and the units, always followed by a zero unit;
+/// the empty string and the absent one allocate nothing. Copies share the block and count it
+/// atomically, so a string may be copied, read and dropped from any number of threads at once.
 #pragma once
 
 #include <atomic>
@@ -35,23 +36,30 @@ inline bool single_threaded() noexcept {
 
 }  // namespace string_detail
 
+/// A host string: UTF-16 text, or absent.
+///
+/// Thread safety: distinct objects: safe; shared objects: safe (immutable).
 class CORVANE_API String final {
  public:
-  // The absent string.
+  /// The absent string.
   String() noexcept = default;
-  // Present strings; a null pointer gives the absent string.
+  /// Present strings; a null pointer gives the absent string.
+  ///@{
   String(const std::u16string& text);  // NOLINT(google-explicit-constructor): host text converts
   String(std::u16string_view text);    // NOLINT(google-explicit-constructor)
   String(const char16_t* text);        // NOLINT(google-explicit-constructor)
+  ///@}
 
-  // A new present string written in place: `fill(char16_t* units)` writes its units straight
-  // into the string's one allocation, which has room for `length` of them. A `fill` that
-  // returns a count wrote only that many (at most `length`), for a conversion that learns
-  // its length as it goes; one that returns nothing wrote all `length`. If `fill` throws,
-  // nothing is kept.
+  /// A new present string written in place: `fill(char16_t* units)` writes its units straight
+  /// into the string's one allocation, which has room for `length` of them. A `fill` that
+  /// returns a count wrote only that many (at most `length`), for a conversion that learns
+  /// its length as it goes; one that returns nothing wrote all `length`. If `fill` throws,
+  /// nothing is kept.
   template <class Fill>
   static String make(size_t length, Fill&& fill);
 
+  /// Copies share the block; a moved-from string is absent.
+  ///@{
   String(const String& other) noexcept : block_(other.block_) { retain(); }
   String(String&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
   String& operator=(const String& other) noexcept {
@@ -62,20 +70,27 @@ class CORVANE_API String final {
     String(std::move(other)).swap(*this);
     return *this;
   }
+  ///@}
   ~String() { release(); }
 
+  /// True for the absent string.
   bool is_absent() const noexcept { return block_ == nullptr; }
-  // The text; empty for the absent string. A present string's units are followed by a zero
-  // unit, so view().data() of a present string, empty or not, is zero-terminated.
+  /// The text; empty for the absent string. A present string's units are followed by a zero
+  /// unit, so view().data() of a present string, empty or not, is zero-terminated.
   std::u16string_view view() const noexcept {
     return block_ ? std::u16string_view(units(block_), block_->length) : std::u16string_view();
   }
+  /// The number of UTF-16 units; 0 for the absent string.
   size_t length() const noexcept { return block_ ? block_->length : 0; }
+  /// True when there are no units: the empty and the absent string.
   bool empty() const noexcept { return length() == 0; }
+  /// The unit at `i`, which must be below length().
   char16_t operator[](size_t i) const { return view()[i]; }
 
+  /// Exchanges the two strings' texts.
   void swap(String& other) noexcept { std::swap(block_, other.block_); }
 
+  /// True when both are absent, or both present with the same units.
   friend bool operator==(const String& a, const String& b) noexcept {
     if (a.block_ == b.block_) return true;
     return a.is_absent() == b.is_absent() && a.view() == b.view();

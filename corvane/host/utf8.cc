@@ -1,15 +1,22 @@
-// The host's UTF-8 bridge. Decoding works one character at a time: the lead byte says how
+// The host's UTF-8 bridge. Outside well-formed stretches, which go through the block paths
+// (corvane/platform/simd_utf8.h), decoding works one character at a time: the lead byte says how
 // long the sequence is and which range its second byte must fall in (so that overlong
 // forms, encoded surrogates and values beyond U+10FFFF are cut at the first byte that
 // shows them), and every stop at a byte that does not fit ends one maximal subpart.
 #include "corvane/host/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+
+#include "corvane/platform/simd_utf8.h"
 
 namespace corvane {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// The bytes decoded by the rule below before the block paths are tried again.
+constexpr size_t kScalarStretch = 16;
 
 // The length of the sequence a lead byte starts (0: never a lead byte), and the range of
 // the second byte that keeps the sequence well formed.
@@ -52,60 +59,83 @@ char32_t decode_one(std::basic_string_view<Char> text, size_t& i) {
   return c;
 }
 
+// `n` zero units in a string reserved for them as appending one unit a byte reserved it. They
+// are copied from a block of zeros, which the C library does at the speed of memset; filling
+// with a unit is a loop that the compiler need not vectorise.
+std::u16string zero_units(size_t n) {
+  static constexpr char16_t kZeros[4096] = {};
+  std::u16string out;
+  out.reserve(n);
+  while (out.size() < n) out.append(kZeros, std::min(n - out.size(), std::size(kZeros)));
+  return out;
+}
+
+// Well-formed stretches go through the block paths, which stop before anything else; a few
+// bytes from there go by the rule above, then the block paths are tried again. A character
+// decodes the same either way, so where the paths change does not show in the result.
 template <class Char>
 String decode(std::basic_string_view<Char> text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    char32_t c = decode_one(text, i);
-    if (c < 0x10000) {
-      out += static_cast<char16_t>(c);
-    } else {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  const auto* bytes = reinterpret_cast<const char*>(text.data());
+  std::u16string out = zero_units(text.size());  // no character gives more units than bytes
+  size_t i = 0, n = 0;
+  while (i < text.size()) {
+    const platform::simd::Progress done =
+        platform::simd::utf8_to_utf16(bytes + i, text.size() - i, out.data() + n);
+    i += done.read;
+    n += done.written;
+    for (const size_t stop = std::min(text.size(), i + kScalarStretch); i < stop;) {
+      char32_t c = decode_one(text, i);
+      if (c < 0x10000) {
+        out[n++] = static_cast<char16_t>(c);
+      } else {
+        c -= 0x10000;
+        out[n++] = static_cast<char16_t>(0xD800 + (c >> 10));
+        out[n++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+      }
     }
   }
+  out.resize(n);
   return String(std::move(out));
 }
 
 bool high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-// The next character of UTF-16 text, with a lone surrogate read as U+FFFD.
-char32_t next_character(std::u16string_view text, size_t& i) {
-  const char16_t u = text[i++];
-  if (high_surrogate(u) && i < text.size() && low_surrogate(text[i])) {
-    return 0x10000 + ((char32_t{u} - 0xD800) << 10) + (char32_t{text[i++]} - 0xDC00);
-  }
-  return high_surrogate(u) || low_surrogate(u) ? kReplacement : char32_t{u};
+// Whether text[i] is a surrogate without its other half.
+bool unpaired_surrogate(std::u16string_view text, size_t i) {
+  if (high_surrogate(text[i])) return i + 1 == text.size() || !low_surrogate(text[i + 1]);
+  return low_surrogate(text[i]);
 }
 
+// U+FFFD, what an unpaired surrogate becomes.
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+// Everything but unpaired surrogates goes through the block paths. The result grows as it
+// did when it was appended to a byte at a time from a reserve of one byte a unit: its
+// capacity doubles whenever the text would not fit, so it holds the same room.
 template <class Text>
 Text encode(const String& host) {
-  using Char = typename Text::value_type;
   const std::u16string_view text = host.view();
   Text out;
   out.reserve(text.size());
-  auto put = [&out](char32_t b) { out += static_cast<Char>(b); };
-  for (size_t i = 0; i < text.size();) {
-    const char32_t c = next_character(text, i);
-    if (c < 0x80) {
-      put(c);
-    } else if (c < 0x800) {
-      put(0xC0 | (c >> 6));
-      put(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      put(0xE0 | (c >> 12));
-      put(0x80 | ((c >> 6) & 0x3F));
-      put(0x80 | (c & 0x3F));
-    } else {
-      put(0xF0 | (c >> 18));
-      put(0x80 | ((c >> 12) & 0x3F));
-      put(0x80 | ((c >> 6) & 0x3F));
-      put(0x80 | (c & 0x3F));
+  out.resize(out.capacity());
+  size_t i = 0, n = 0;
+  while (i < text.size()) {
+    auto* dst = reinterpret_cast<char*>(out.data()) + n;
+    const platform::simd::Progress done =
+        platform::simd::utf16_to_utf8(text.data() + i, text.size() - i, dst, out.size() - n);
+    i += done.read;
+    n += done.written;
+    if (i == text.size()) break;
+    if (!unpaired_surrogate(text, i) || out.size() - n < kReplacementUtf8.size()) {
+      out.reserve(out.capacity() + 1);  // a character that does not fit whole
+      out.resize(out.capacity());
+      continue;
     }
+    for (char b : kReplacementUtf8) out[n++] = static_cast<typename Text::value_type>(b);
+    ++i;
   }
+  out.resize(n);
   return out;
 }
 

@@ -92,5 +92,22 @@ TEST(HostUtf8, EveryScalarValueRoundTrips) {
   EXPECT_TRUE(from_utf8(utf8).view() == utf16);
 }
 
+// to_utf8's result holds the room it held when it was appended to a byte at a time from a
+// reserve of one byte a unit, doubled whenever full: the same allocations, the same capacity.
+TEST(HostUtf8, ToUtf8KeepsTheRoomOfAppending) {
+  const std::u16string pieces[] = {u"a", u"\u00E9", u"\u4E2D", u"\U0001F600", u"\xD800"};
+  for (const std::u16string& piece : pieces) {
+    for (size_t count : {size_t{1}, size_t{5}, size_t{6}, size_t{40}, size_t{333}, size_t{5000}}) {
+      std::u16string text;
+      for (size_t i = 0; i < count; ++i) text += piece;
+      const std::string utf8 = to_utf8(String(text));
+      std::string appended;
+      appended.reserve(text.size());
+      for (char b : utf8) appended.push_back(b);
+      EXPECT_EQ(utf8.capacity(), appended.capacity()) << count << " of U+" << int{piece[0]};
+    }
+  }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -5,8 +5,11 @@
 // name changes while the pass runs: what it compares is the file it has open, not the path.
 #include "corvane/media/decode.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -66,47 +69,64 @@ class File final {
   FILE* file_ = nullptr;
 };
 
-// The stdio buffers of a pass's two streams, in one allocation, each starting on a page. With
-// the runtime's default of a few KiB a stream, the pass spends most of its time in system
-// calls; with 1 MiB a stream, a 256 MiB file takes 256 reads and 256 writes, and the pass runs
-// at about nine tenths the speed of a plain file copy (with 256 KiB, about four fifths). The
-// pages are aligned by hand inside a plain allocation: an aligned allocation of this size
-// fragments the C runtime's heap, so that resident memory crept up from pass to pass. Declared
-// before the streams, so that it outlives them. Without the memory for them, or should the
-// runtime refuse one, a stream keeps the runtime's own buffer: slower, with the same bytes,
-// where failing would refuse a pass that the plain runtime can do.
-class StreamBuffers final {
+// The data of a pass, read and written in blocks of 1 MiB past the streams' own buffers. stdio
+// would copy every chunk twice more (into its buffer on the way in, out of it on the way out);
+// with blocks a 256 MiB file takes 256 reads and 256 writes and nothing else. Blocks keep to
+// the file's 1 MiB grid (off it, each read and write costs the kernel more: a plain loop of
+// 218 * 4800-byte blocks runs about a tenth slower than one of 1 MiB), so the pass holds two,
+// the one being decoded and the one after it, from which a chunk that spans the two is put
+// together whole. The blocks start on a page and are aligned by hand inside a plain
+// allocation: an aligned allocation of this size fragments the C runtime's heap, so that
+// resident memory creeps up from pass to pass. Without the memory for them, a block is one
+// chunk, in buffers on the pass's stack: slower, with the same bytes, where failing would
+// refuse a pass that a chunk's buffer can do.
+class Blocks final {
  public:
-  static constexpr std::size_t kSize = 1024 * 1024;  // per stream
+  static constexpr std::size_t kSize = 1024 * 1024;
   static constexpr std::size_t kPage = 4096;
 
-  // Hands the next buffer to `file`, which must not have been read or written yet.
-  void attach(FILE* file) {
-    if (first_ != nullptr) std::setvbuf(file, first_ + kSize * attached_++, _IOFBF, kSize);
+  explicit Blocks(std::size_t chunk) : size_(memory_ != nullptr ? kSize : chunk) {}
+
+  std::size_t size() const { return size_; }
+  char* first() { return memory_ != nullptr ? first_page() : fallback_[0]; }
+  char* second() { return memory_ != nullptr ? first_page() + kSize : fallback_[1]; }
+  // Room for one chunk that spans two blocks.
+  char* spanning() { return spanning_; }
+
+ private:
+  char* first_page() {
+    const auto address = reinterpret_cast<std::uintptr_t>(memory_.get());
+    return memory_.get() + ((kPage - address % kPage) % kPage);
+  }
+
+  // Not zeroed: read into first.
+  std::unique_ptr<char[]> memory_{new (std::nothrow) char[2 * kSize + kPage]};
+  char fallback_[2][kMaxChunkSize];
+  char spanning_[kMaxChunkSize];
+  std::size_t size_;
+};
+
+// Hands the decoder each chunk of the file in turn, with its offset, while within the plan.
+class ChunkDecoder final {
+ public:
+  ChunkDecoder(sdk::quorin_decoder_handle decoder, const DecodePlan& plan)
+      : decoder_(decoder), limit_(plan.decode_limit) {}
+
+  void next(char* chunk, std::size_t n) {
+    if (offset_ + n <= limit_) quorin_decoder_decode(decoder_, chunk, n, offset_);
+    offset_ += n;
   }
 
  private:
-  static char* first_page(char* memory) {
-    const auto address = reinterpret_cast<std::uintptr_t>(memory);
-    return memory + ((kPage - address % kPage) % kPage);
-  }
-
-  // Not zeroed: written first.
-  std::unique_ptr<char[]> memory_{new (std::nothrow) char[2 * kSize + kPage]};
-  char* first_ = memory_ != nullptr ? first_page(memory_.get()) : nullptr;
-  std::size_t attached_ = 0;
+  sdk::quorin_decoder_handle decoder_;
+  uint64_t limit_;
+  uint64_t offset_ = 0;  // bytes before the next chunk
 };
 
 // The path exactly as the host gave it, up to its first U+0000; empty for an absent path,
 // which names no file.
 std::u16string terminated(const String& path) {
   return path.is_absent() ? std::u16string() : std::u16string(path.view());
-}
-
-File open_file(const std::u16string& path, const char16_t* mode, StreamBuffers& buffers) {
-  File file(platform::wfopen(path.c_str(), mode));
-  if (file.get() != nullptr) buffers.attach(file.get());
-  return file;
 }
 
 // The output of a pass. It is opened without being emptied and looked at first: a path that
@@ -124,13 +144,12 @@ class Output final {
 
   // False when the output cannot be opened or emptied, is no plain file, or is the file
   // `input` is open on; the file is then left as it was.
-  bool open(FILE* input, StreamBuffers& buffers) {
+  bool open(FILE* input) {
     File file(platform::open_for_writing(path_.c_str()));
     if (file.get() == nullptr) return false;
     const std::optional<platform::FileIdentity> identity = platform::file_identity(file.get());
     if (!identity || !identity->regular || is_file_of(input, *identity)) return false;
     if (!platform::empty_file(file.get())) return false;
-    buffers.attach(file.get());
     file_ = std::move(file);
     identity_ = identity;
     return true;
@@ -168,28 +187,52 @@ class Output final {
   std::optional<platform::FileIdentity> identity_;  // the file to remove, while there is one
 };
 
-// Reads the input to its end, decoding while within the plan, and writes each chunk out.
-// False when a read failed or a chunk was not written in full.
+// Reads the input to its end, decoding while within the plan, and writes each block out.
+// False when a read failed or a block was not written in full; the chunks read before a
+// failed read still reach the decoder, as they would one read at a time.
 bool stream(FILE* input, FILE* output, sdk::quorin_decoder_handle decoder, const DecodePlan& plan) {
-  char buffer[kMaxChunkSize];
-  uint64_t offset = 0;  // bytes before the chunk in hand
+  const size_t chunk = plan.chunk_size;
+  ChunkDecoder decode(decoder, plan);
+  Blocks blocks(chunk);
+  char* held = blocks.first();  // the block being decoded
+  char* after = blocks.second();
+  platform::BlockRead read = platform::read_block(input, held, blocks.size());
+  size_t start = 0;  // where the held block's next chunk begins
   for (;;) {
-    const size_t n = std::fread(buffer, 1, plan.chunk_size, input);
-    if (n == 0) return std::ferror(input) == 0;
-    if (offset + n <= plan.decode_limit) quorin_decoder_decode(decoder, buffer, n, offset);
-    if (std::fwrite(buffer, n, 1, output) != 1) return false;
-    offset += n;
+    // A block read short has met the end of the input, or a failure.
+    const bool more = !read.failed && read.bytes == blocks.size();
+    const platform::BlockRead next =
+        more ? platform::read_block(input, after, blocks.size()) : platform::BlockRead{0, false};
+    for (; read.bytes - start >= chunk; start += chunk) decode.next(held + start, chunk);
+    size_t next_start = 0;
+    if (start < read.bytes) {
+      // The chunk that runs into the next block (or the input's last, short one).
+      const size_t tail = read.bytes - start;
+      const size_t head = std::min(chunk - tail, next.bytes);
+      char* whole = blocks.spanning();
+      std::memcpy(whole, held + start, tail);
+      std::memcpy(whole + tail, after, head);
+      decode.next(whole, tail + head);
+      std::memcpy(held + start, whole, tail);
+      std::memcpy(after, whole + tail, head);
+      next_start = head;
+    }
+    if (read.failed) return false;
+    if (read.bytes > 0 && !platform::write_block(output, held, read.bytes)) return false;
+    if (!more) return true;
+    std::swap(held, after);
+    read = next;
+    start = next_start;
   }
 }
 
 bool decode_files(sdk::quorin_decoder_handle decoder, const String& org_file,
                   const String& dest_file, const DecodePlan& plan) {
-  StreamBuffers buffers;
   const std::u16string dest = terminated(dest_file);
   // Declared before the input so that on every path the input is closed first.
   Output output(dest);
-  File input = open_file(terminated(org_file), u"rb", buffers);
-  if (input.get() == nullptr || !output.open(input.get(), buffers)) return false;
+  File input(platform::wfopen(terminated(org_file).c_str(), u"rb"));
+  if (input.get() == nullptr || !output.open(input.get())) return false;
   const bool streamed = stream(input.get(), output.get(), decoder, plan);
   input.close();
   return output.finish(streamed);

@@ -2,17 +2,17 @@
 //
 // One pass serves both public operations (_quorin_decode and _quorin_decode_video): it creates
 // a decoder for the key, opens the input and the output (in that order, as the host gave the
-// paths, UTF-16), streams the input in fixed chunks through one buffer on its own stack, hands
-// each chunk to the decoder with its position in the file while the bytes read so far are
-// within the plan's limit, and writes every chunk out. It then closes the input, closes the
+// paths, UTF-16), streams the input in fixed chunks (read and written a block of them at a
+// time), hands each chunk to the decoder with its position in the file while the bytes read so
+// far are within the plan's limit, and writes every chunk out. It then closes the input, closes the
 // output and destroys the decoder, on every path, failure or not. The output is opened without
 // being emptied, and emptied only once the file opened is known to be a plain file that is not
 // the input: an output path that leads to the input file itself, by whatever name (a link made
 // at the last moment included), a FIFO or a device is refused and left as it was. A pass that
 // fails removes the file it emptied, so no partial output is left. The
 // pass runs on the caller's thread, blocks until the file is done and shares nothing with
-// other passes; its memory does not grow with the file (one chunk on its stack, one stdio
-// buffer per stream).
+// other passes; its memory does not grow with the file (one block of whole chunks, about
+// 1 MiB, that the input is read into, decoded in and written out of).
 #pragma once
 
 #include <cstddef>
@@ -23,7 +23,7 @@
 
 namespace corvane::media {
 
-// The largest chunk a pass may use: the size of its stack buffer.
+// The largest chunk a pass may use: the size of the stack buffer it falls back on.
 inline constexpr std::size_t kMaxChunkSize = 4800;
 
 // How one operation streams its file. Made only at compile time, so no plan can outgrow the

@@ -194,8 +194,9 @@ TEST_F(DecodeFiles, VideoDecodesOnlyTheFirst131072Bytes) {
 }
 
 TEST_F(DecodeFiles, TheDecoderSeesEveryChunkInOrderWhateverTheFilesSize) {
-  // Sizes around the chunk sizes, the video limit and the stream buffers' sizes (powers of
-  // two from 4 KiB up), so that no way of buffering the files can move a chunk unnoticed.
+  // Sizes around the chunk sizes, the video limit, the blocks the pass reads (218 whole-file
+  // chunks, 256 video chunks) and powers of two from 4 KiB up, so that no way of buffering
+  // the files can move a chunk unnoticed.
   const struct {
     const char* name;
     size_t size;
@@ -213,6 +214,10 @@ TEST_F(DecodeFiles, TheDecoderSeesEveryChunkInOrderWhateverTheFilesSize) {
       {"a 1 MiB buffer", 1048576},
       {"a MiB and a few bytes", 1048576 + 7},
       {"two 1 MiB buffers, a chunk and a byte", 2 * 1048576 + 4801},
+      {"one byte short of a block of whole-file chunks", 218 * 4800 - 1},
+      {"a block of whole-file chunks", 218 * 4800},
+      {"a block of whole-file chunks and a byte", 218 * 4800 + 1},
+      {"two blocks of whole-file chunks and a chunk", 2 * 218 * 4800 + 4800},
   };
   for (const Variant& v : kVariants) {
     const bool video = v.operation == &ClassDeviceSDK::_quorin_decode_video;

@@ -1,5 +1,6 @@
 #include "corvane/platform/platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -109,6 +110,12 @@ uint32_t resolve_code_page(uint32_t code_page) {
 #endif
 
 #if defined(_WIN32)
+
+// The handle behind a stream, or null when it has none.
+HANDLE stream_handle(FILE* file) {
+  const intptr_t handle = file != nullptr ? _get_osfhandle(_fileno(file)) : -1;
+  return handle == -1 || handle == -2 ? nullptr : reinterpret_cast<HANDLE>(handle);
+}
 
 std::optional<FileIdentity> handle_identity(HANDLE handle) {
   const DWORD type = GetFileType(handle);
@@ -380,9 +387,8 @@ FILE* open_for_writing(const char16_t* path) noexcept {
 bool empty_file(FILE* file) noexcept {
   if (file == nullptr) return false;
 #if defined(_WIN32)
-  const intptr_t handle = _get_osfhandle(_fileno(file));
-  if (handle == -1 || handle == -2) return false;
-  const auto h = reinterpret_cast<HANDLE>(handle);
+  const HANDLE h = stream_handle(file);
+  if (h == nullptr) return false;
   LARGE_INTEGER size{};
   if (GetFileSizeEx(h, &size) && size.QuadPart == 0) return true;
   return SetFilePointerEx(h, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && SetEndOfFile(h);
@@ -392,6 +398,77 @@ bool empty_file(FILE* file) noexcept {
   return ::ftruncate(fileno(file), 0) == 0;
 #endif
 }
+
+#if defined(_WIN32)
+namespace {
+
+// ReadFile and WriteFile take at most a DWORD's worth at a time.
+DWORD at_most_a_dword(size_t size) {
+  return static_cast<DWORD>(std::min<size_t>(size, 0x7FFFF000));
+}
+
+}  // namespace
+
+BlockRead read_block(FILE* file, void* buffer, size_t size) noexcept {
+  const HANDLE handle = stream_handle(file);
+  if (handle == nullptr) return {0, true};
+  auto* at = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    DWORD read = 0;
+    if (!ReadFile(handle, at + done, at_most_a_dword(size - done), &read, nullptr)) {
+      const DWORD error = GetLastError();
+      // A pipe whose writer has closed its end has ended, as the C runtime's _read has it.
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
+      return {done, true};
+    }
+    if (read == 0) break;
+    done += read;
+  }
+  return {done, false};
+}
+
+bool write_block(FILE* file, const void* buffer, size_t size) noexcept {
+  const HANDLE handle = stream_handle(file);
+  if (handle == nullptr) return false;
+  const auto* at = static_cast<const char*>(buffer);
+  for (size_t done = 0; done < size;) {
+    DWORD written = 0;
+    if (!WriteFile(handle, at + done, at_most_a_dword(size - done), &written, nullptr) ||
+        written == 0) {
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+#else
+BlockRead read_block(FILE* file, void* buffer, size_t size) noexcept {
+  if (file == nullptr) return {0, true};
+  auto* at = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t read = ::read(fileno(file), at + done, size - done);
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return {done, true};
+    if (read == 0) break;
+    done += static_cast<size_t>(read);
+  }
+  return {done, false};
+}
+
+bool write_block(FILE* file, const void* buffer, size_t size) noexcept {
+  if (file == nullptr) return false;
+  const auto* at = static_cast<const char*>(buffer);
+  for (size_t done = 0; done < size;) {
+    const ssize_t written = ::write(fileno(file), at + done, size - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<size_t>(written);
+  }
+  return true;
+}
+#endif
 
 void set_open_hook(OpenHook hook) { g_open_hook.store(hook, std::memory_order_release); }
 
@@ -418,9 +495,8 @@ std::optional<FileIdentity> file_identity(const char16_t* path) noexcept {
 std::optional<FileIdentity> file_identity(FILE* file) noexcept {
   if (file == nullptr) return std::nullopt;
 #if defined(_WIN32)
-  const intptr_t handle = _get_osfhandle(_fileno(file));
-  if (handle == -1 || handle == -2) return std::nullopt;  // no handle, or a stream without one
-  return handle_identity(reinterpret_cast<HANDLE>(handle));
+  const HANDLE handle = stream_handle(file);
+  return handle != nullptr ? handle_identity(handle) : std::nullopt;
 #else
   struct stat status {};
   if (::fstat(fileno(file), &status) != 0) return std::nullopt;

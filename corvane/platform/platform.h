@@ -101,6 +101,19 @@ FILE* open_for_writing(const char16_t* path) noexcept;
 // file cannot be cut (it is then as it was).
 bool empty_file(FILE* file) noexcept;
 
+// Reads and writes past a stream's own buffer, on the file behind it (read and write; on
+// Windows ReadFile and WriteFile), for a caller that moves its data in blocks of its own. The
+// stream must not have been read or written through its buffer. read_block reads until
+// `size` bytes are in or the file has ended (a pipe's writer gone counts as the end): `bytes`
+// is what came in, and `failed` tells a read error, after which `bytes` is what came before
+// it. write_block writes all `size` bytes, false when a write failed. Neither throws.
+struct BlockRead {
+  size_t bytes;
+  bool failed;
+};
+BlockRead read_block(FILE* file, void* buffer, size_t size) noexcept;
+bool write_block(FILE* file, const void* buffer, size_t size) noexcept;
+
 // Tests: called with the path each time a file is about to be opened by path, so that a test
 // can change what the path names at the last moment, as another process could. Null: none.
 using OpenHook = void (*)(const char16_t* path);

@@ -1,9 +1,9 @@
 // Runs of text that need no decoding, handled many units at a time: bytes widened to UTF-16
 // units (zero- or sign-extended) and UTF-16 units below 0x80 narrowed to bytes; the end of
-// a text at its first zero unit; and the size of UTF-8 text, counted before it is written. Each
-// function reads and writes exactly `n` units, nothing before or after, so it may write straight
-// into a result's final place. Pure functions, safe on any thread; with SSE2 (every x86-64) they
-// take 16 units per step, elsewhere a plain loop gives the same units.
+// a text at its first zero unit. Each function reads and writes exactly `n` units, nothing before
+// or after, so it may write straight into a result's final place. Pure functions, safe on any
+// thread; with SSE2 (every x86-64) they take 16 units per step, elsewhere a plain loop gives the
+// same units.
 #pragma once
 
 #include <cstddef>
@@ -108,15 +108,6 @@ inline size_t narrow_ascii_prefix(const char16_t* src, size_t n, char* dst) {
 #endif
   for (; i < n && src[i] < 0x80; ++i) dst[i] = static_cast<char>(src[i]);
   return i;
-}
-
-// The bytes of UTF-8 that `n` units take when each is encoded on its own: one below 0x80,
-// two below 0x800, three for the rest. That is no less than the proper encoding takes, which
-// writes a lone surrogate as U+FFFD (three bytes) and a pair as four.
-inline size_t utf8_size_of_units(const char16_t* src, size_t n) {
-  size_t size = n;
-  for (size_t i = 0; i < n; ++i) size += (src[i] >= 0x80) + (src[i] >= 0x800);
-  return size;
 }
 
 }  // namespace corvane::platform

@@ -21,14 +21,17 @@
 // show each case.
 #include "corvane/platform/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 
-#include "corvane/platform/unit_runs.h"
+#include "corvane/platform/simd_utf8.h"
 
 namespace corvane::platform {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
+// The bytes decoded by Windows' rule before the block paths are tried again.
+constexpr size_t kScalarStretch = 16;
 
 bool is_continuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
@@ -122,60 +125,23 @@ size_t encode_character(const char16_t* src, size_t len, size_t i, OutputBuffer<
   return i + 1;
 }
 
-bool is_continuation_pair(uint8_t a, uint8_t b) { return ((a & 0xC0) | (b & 0xC0) >> 2) == 0xA0; }
-
-// The well-formed sequence at src[i] (two, three or four bytes) as units written to dst,
-// and i moved past it; false, with nothing written or moved, for anything else, which
-// decode_sequence then judges byte by byte. A well-formed sequence gives the same value
-// both ways; this is only the common case without the per-byte checks.
-bool decode_well_formed(const uint8_t* src, size_t len, size_t& i, char16_t*& dst) {
-  const uint8_t lead = src[i];
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    if (len - i < 3 || !is_continuation_pair(src[i + 1], src[i + 2])) return false;
-    const uint32_t cp = (lead & 0x0Fu) << 12 | (src[i + 1] & 0x3Fu) << 6 | (src[i + 2] & 0x3Fu);
-    if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    *dst++ = static_cast<char16_t>(cp);
-    i += 3;
-    return true;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    if (len - i < 2 || !is_continuation(src[i + 1])) return false;
-    *dst++ = static_cast<char16_t>((lead & 0x1Fu) << 6 | (src[i + 1] & 0x3Fu));
-    i += 2;
-    return true;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    if (len - i < 4 || !is_continuation_pair(src[i + 1], src[i + 2]) ||
-        !is_continuation(src[i + 3])) {
-      return false;
-    }
-    const uint32_t cp = (lead & 0x07u) << 18 | (src[i + 1] & 0x3Fu) << 12 |
-                        (src[i + 2] & 0x3Fu) << 6 | (src[i + 3] & 0x3Fu);
-    if (cp < 0x10000 || cp > 0x10FFFF) return false;
-    *dst++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-    *dst++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    i += 4;
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
-// Runs of ASCII are widened many bytes at a time; a run of other bytes goes sequence by
-// sequence, well-formed ones without the per-byte checks, malformed ones through
-// decode_sequence, which alone knows Windows' rule for them.
+// Well-formed stretches go through the block paths; what they leave, a malformed sequence
+// first, goes through decode_sequence, which alone knows Windows' rule, for a few bytes
+// before the block paths are tried again, so that a text with many errors is not handed
+// back and forth at each. decode_sequence always stops where a sequence starts (its own
+// bytes taken, the one that ended it not), and a well-formed character decodes the same
+// either way, so the result does not depend on where the paths change.
 size_t decode_utf8_into(const char* src, size_t len, char16_t* dst) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(src);
   char16_t* const start = dst;
   size_t i = 0;
   while (i < len) {
-    const size_t ascii = ascii_prefix(src + i, len - i);
-    widen_zero_extended(src + i, ascii, dst);
-    i += ascii;
-    dst += ascii;
-    while (i < len && bytes[i] >= 0x80) {
-      if (decode_well_formed(bytes, len, i, dst)) continue;
+    const simd::Progress done = simd::utf8_to_utf16(src + i, len - i, dst);
+    i += done.read;
+    dst += done.written;
+    for (const size_t stop = std::min(len, i + kScalarStretch); i < stop;) {
       OutputBuffer<char16_t> out(dst, 2);
       put_decoded(decode_sequence(bytes, len, i), out);
       dst += out.result();
@@ -189,28 +155,38 @@ void decode_utf8(const char* src, size_t len, OutputBuffer<char16_t>& out) {
     out.advance(decode_utf8_into(src, len, dst));
     return;
   }
+  decode_utf8_scalar(src, len, out);
+}
+
+void decode_utf8_scalar(const char* src, size_t len, OutputBuffer<char16_t>& out) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(src);
   size_t i = 0;
   while (i < len) put_decoded(decode_sequence(bytes, len, i), out);
 }
 
 void encode_utf8(const char16_t* src, size_t len, OutputBuffer<char>& out) {
-  // Where the whole text surely fits, runs of ASCII are narrowed many units at a time
-  // straight into the destination.
-  if (char* dst = out.room_for(utf8_size_of_units(src, len))) {
+  // Where the whole text surely fits, the block paths write straight into the destination
+  // and stop only at an unpaired surrogate, which becomes U+FFFD here.
+  const size_t bound = simd::unit_utf8_size(src, len);
+  if (char* dst = out.room_for(bound)) {
     char* const start = dst;
     for (size_t i = 0; i < len;) {
-      const size_t ascii = narrow_ascii_prefix(src + i, len - i, dst);
-      i += ascii;
-      dst += ascii;
+      const simd::Progress done =
+          simd::utf16_to_utf8(src + i, len - i, dst, bound - static_cast<size_t>(dst - start));
+      i += done.read;
+      dst += done.written;
       if (i == len) break;
-      OutputBuffer<char> character(dst, 4);
+      OutputBuffer<char> character(dst, bound - static_cast<size_t>(dst - start));
       i = encode_character(src, len, i, character);
       dst += character.result();
     }
     out.advance(static_cast<size_t>(dst - start));
     return;
   }
+  encode_utf8_scalar(src, len, out);
+}
+
+void encode_utf8_scalar(const char16_t* src, size_t len, OutputBuffer<char>& out) {
   for (size_t i = 0; i < len;) i = encode_character(src, len, i, out);
 }
 

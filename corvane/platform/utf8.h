@@ -19,4 +19,9 @@ void decode_utf8(const char* src, size_t len, OutputBuffer<char16_t>& out);
 size_t decode_utf8_into(const char* src, size_t len, char16_t* dst);
 void encode_utf8(const char16_t* src, size_t len, OutputBuffer<char>& out);
 
+// The same conversions one character at a time, without the block paths: what a sizing call
+// runs, and the reference the block paths are checked against (fuzz/text_fuzz.cc).
+void decode_utf8_scalar(const char* src, size_t len, OutputBuffer<char16_t>& out);
+void encode_utf8_scalar(const char16_t* src, size_t len, OutputBuffer<char>& out);
+
 }  // namespace corvane::platform

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "corvane/platform/platform.h"
+#include "corvane/platform/simd_utf8.h"
 #include "corvane/platform/unit_runs.h"
 
 namespace corvane {
@@ -79,7 +80,7 @@ std::string narrow(uint32_t code_page, std::u16string_view text) {
     const uint32_t page =
         code_page == platform::kCodePageAnsi ? platform::ansi_code_page() : code_page;
     const size_t bound = page == platform::kCodePageUtf8
-                             ? platform::utf8_size_of_units(text.data(), text.size()) + 1
+                             ? platform::simd::unit_utf8_size(text.data(), text.size()) + 1
                              : 2 * (text.size() + 1);
     bytes.assign(bound, '\0');
     platform::wide_char_to_multi_byte(page, 0, text.data(), count, bytes.data(),
@@ -96,20 +97,6 @@ std::string narrow(uint32_t code_page, std::u16string_view text) {
 std::string recode(const std::string& str, uint32_t from, uint32_t to) {
   const size_t len = kSizingCall ? str.size() : std::strlen(str.c_str());
   return narrow(to, widen(from, str.c_str(), len));
-}
-
-char* put_utf8_unit(char16_t u, char* out) {
-  if (u < 0x80) {
-    *out++ = static_cast<char>(u);
-  } else if (u < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (u >> 6));
-    *out++ = static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xE0 | (u >> 12));
-    *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return out;
 }
 
 // Each of `bytes`, among which there is no zero, sign-extended to a unit.
@@ -176,18 +163,14 @@ LocaleText StringToAscIICharsChecked(const String& text) {
   return {std::string(buffer, std::strlen(buffer)), LocaleTextStatus::kConverted};
 }
 
-// Sized exactly first, so the result holds no spare capacity; runs of ASCII are narrowed
-// many units at a time.
+// Sized exactly first, up to the first U+0000, so the result holds no spare capacity; then
+// written a block of units at a time.
 std::string StringUtf8ToAscIIChars(const String& text) {
-  const std::u16string_view view = up_to_zero(text.view());
-  std::string out(platform::utf8_size_of_units(view.data(), view.size()), '\0');
-  char* dst = out.data();
-  for (size_t i = 0; i < view.size();) {
-    const size_t ascii = platform::narrow_ascii_prefix(view.data() + i, view.size() - i, dst);
-    i += ascii;
-    dst += ascii;
-    for (; i < view.size() && view[i] >= 0x80; ++i) dst = put_utf8_unit(view[i], dst);
-  }
+  const std::u16string_view view = text.view();
+  const platform::simd::Progress extent =
+      platform::simd::unit_utf8_size_to_zero(view.data(), view.size());
+  std::string out(extent.written, '\0');
+  platform::simd::units_to_utf8(view.data(), extent.read, out.data());
   return out;
 }
 

@@ -12,7 +12,8 @@
 
 namespace corvane::trace {
 
-// The differences, one line each; empty when the traces are equal.
+// The differences, one line each; empty when the traces are equal. A trace with a refused
+// line equals none: each such line is a difference.
 std::vector<std::string> compare_traces(const Trace& a, const Trace& b);
 
 }  // namespace corvane::trace

@@ -4,12 +4,17 @@
 //   corvane-trace summary TRACE.jsonl                   a short summary
 //   corvane-trace check TRACE.jsonl session.json        is session.json the trace's timeline
 //   corvane-trace compare A.jsonl B.jsonl               do two traces record the same session
-// Exit status 0 on success, 1 when a check or comparison fails, 2 on a usage or file error.
+//   corvane-trace --version
+// Exit status 0 on success, 1 when a check or comparison fails, 2 on a usage error or a bad
+// trace: one that cannot be read, holds no record or has a line that is refused (each named
+// on stderr; what was read is still shown). Everything printed from a trace is escaped, so a
+// trace cannot send control sequences to the terminal.
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <iterator>
 #include <string>
 
+#include "trace/terminal.h"
 #include "trace/tool/compare.h"
 #include "trace/tool/summary.h"
 #include "trace/tool/svg.h"
@@ -21,21 +26,37 @@ namespace {
 constexpr char kUsage[] =
     "usage: corvane-trace timeline|svg|summary TRACE.jsonl\n"
     "       corvane-trace check TRACE.jsonl TIMELINE.json\n"
-    "       corvane-trace compare FIRST.jsonl SECOND.jsonl\n";
+    "       corvane-trace compare FIRST.jsonl SECOND.jsonl\n"
+    "       corvane-trace --version\n";
 
+// Reads a trace and names on stderr what is wrong with it; true when nothing is.
 bool load(const std::string& path, corvane::trace::Trace& trace) {
-  if (!corvane::trace::read_trace_file(path, trace)) {
-    std::cerr << "corvane-trace: cannot read " << path << "\n";
-    return false;
+  corvane::trace::read_trace_file(path, trace);
+  for (const std::string& e : trace.errors) {
+    std::cerr << corvane::trace::printable(path) << ": " << corvane::trace::printable(e) << "\n";
   }
-  for (const std::string& e : trace.errors) std::cerr << path << ": " << e << "\n";
-  return true;
+  if (!trace.ok()) {
+    std::cerr << "corvane-trace: " << corvane::trace::printable(path) << " is not a good trace\n";
+  }
+  return trace.ok();
 }
 
 int report(const std::vector<std::string>& problems, const std::string& ok) {
-  for (const std::string& p : problems) std::cout << p << "\n";
+  for (const std::string& p : problems) std::cout << corvane::trace::printable(p) << "\n";
   std::cout << (problems.empty() ? ok : std::to_string(problems.size()) + " differences") << "\n";
   return problems.empty() ? 0 : 1;
+}
+
+int check(const corvane::trace::Trace& trace, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in && !in.eof()) {
+    std::cout << corvane::trace::printable(path) << ": cannot be read\n";
+    return 1;
+  }
+  return report(
+      corvane::trace::check_timeline(trace, text),
+      "timeline: every one of " + std::to_string(trace.records.size()) + " crossings is a slice");
 }
 
 }  // namespace
@@ -43,6 +64,10 @@ int report(const std::vector<std::string>& problems, const std::string& ok) {
 int main(int argc, char** argv) {
   using namespace corvane::trace;
   const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "--version" && argc == 2) {
+    std::cout << "corvane-trace " CORVANE_TRACE_VERSION " (trace format 1)\n";
+    return 0;
+  }
   const bool single = command == "timeline" || command == "svg" || command == "summary";
   const bool pair = command == "check" || command == "compare";
   if (!(single && argc == 3) && !(pair && argc == 4)) {
@@ -50,28 +75,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   Trace trace;
-  if (!load(argv[2], trace)) return 2;
+  const bool good = load(argv[2], trace);
+  int status = 0;
   if (command == "timeline") std::cout << timeline_json(trace);
   if (command == "svg") std::cout << timeline_svg(trace);
   if (command == "summary") std::cout << summary_text(trace);
-  if (command == "check") {
-    std::ifstream in(argv[3], std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto timeline = parse_json(text.str());
-    if (!in || !timeline) {
-      std::cout << argv[3] << ": not JSON\n";
-      return 1;
-    }
-    return report(
-        check_timeline(trace, *timeline),
-        "timeline: every one of " + std::to_string(trace.records.size()) + " crossings is a slice");
-  }
+  if (command == "check") status = check(trace, argv[3]);
   if (command == "compare") {
     Trace second;
-    if (!load(argv[3], second)) return 2;
-    return report(compare_traces(trace, second),
-                  "traces equal: " + std::to_string(trace.records.size()) + " crossings");
+    const bool second_good = load(argv[3], second);
+    status = report(compare_traces(trace, second),
+                    "traces equal: " + std::to_string(trace.records.size()) + " crossings");
+    if (!second_good) return 2;
   }
-  return 0;
+  return good ? status : 2;
 }

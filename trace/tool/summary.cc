@@ -1,5 +1,6 @@
 // An error is a call whose 32-bit result is not 0 (for the functions that return a result
-// code) or a callback that carries a nonzero error code.
+// code) or a callback that carries a nonzero error code. Every text taken from the trace goes
+// through printable(), since the summary is for a terminal.
 #include "trace/tool/summary.h"
 
 #include <algorithm>
@@ -7,12 +8,14 @@
 #include <map>
 #include <set>
 
+#include "trace/terminal.h"
+
 namespace corvane::trace {
 namespace {
 
 struct Kind {
   int count = 0;
-  std::int64_t total_ns = 0;
+  double total_ns = 0;  // a sum of int64 durations can overflow
   std::int64_t max_ns = 0;
 };
 
@@ -29,19 +32,21 @@ bool returns_code(const std::string& name) {
   return kOthers.count(name) == 0;
 }
 
-std::string error_of(const Record& r) {
+std::string error_of(const Record& r, const Value& json) {
+  const Value& result = json["result"];
   if (!r.callback) {
-    if (returns_code(r.name) && r.result.kind() == Value::Kind::kNumber && r.result.as_int() != 0) {
-      return "result " + r.result.text();
+    if (returns_code(r.name) && result.kind() == Value::Kind::kNumber && result.as_int() != 0) {
+      return "result " + result.text();
     }
     return {};
   }
+  const Value& args = json["args"];
   for (const char* key : {"error_code", "err_code", "result", "quorin_err_code"}) {
-    const Value& v = r.args[key];
+    const Value& v = args[key];
     if (v.kind() == Value::Kind::kNumber && v.as_int() != 0)
       return std::string(key) + " " + v.text();
   }
-  const Value& code = r.args["state_info"]["error_code"];
+  const Value& code = args["state_info"]["error_code"];
   if (code.kind() == Value::Kind::kNumber && code.as_int() != 0)
     return "response error " + code.text();
   return {};
@@ -56,7 +61,7 @@ std::string summary_text(const Trace& trace) {
   for (const Record& r : trace.records) {
     Kind& k = (r.callback ? callbacks : calls)[r.name];
     ++k.count;
-    k.total_ns += r.dur_ns;
+    k.total_ns += static_cast<double>(r.dur_ns);
     k.max_ns = std::max(k.max_ns, r.dur_ns);
     threads.insert(r.thread);
   }
@@ -67,9 +72,8 @@ std::string summary_text(const Trace& trace) {
                ? "\ncalls                                   count   mean us    max us\n"
                : "\ncallbacks                               count   mean us    max us\n";
     for (const auto& [name, k] : *group) {
-      out += line("  %-36s %6d %9.1f %9.1f\n", name.c_str(), k.count,
-                  static_cast<double>(k.total_ns) / k.count / 1e3,
-                  static_cast<double>(k.max_ns) / 1e3);
+      out += line("  %-36s %6d %9.1f %9.1f\n", printable(name).c_str(), k.count,
+                  k.total_ns / k.count / 1e3, static_cast<double>(k.max_ns) / 1e3);
     }
   }
   std::vector<const Record*> slow;
@@ -81,38 +85,37 @@ std::string summary_text(const Trace& trace) {
   out += "\nslowest callbacks\n";
   for (std::size_t i = 0; i < slow.size() && i < 5; ++i) {
     out += line("  %9.1f us  %s on thread %u\n", static_cast<double>(slow[i]->dur_ns) / 1e3,
-                slow[i]->name.c_str(), slow[i]->thread);
+                printable(slow[i]->name).c_str(), slow[i]->thread);
   }
   std::map<std::string, std::string> requests;
   std::vector<std::string> order;
+  std::string errors;
   for (const Record& r : trace.records) {
-    const std::string id = r.request_id();
+    const Value json = r.json();
+    if (const std::string e = error_of(r, json); !e.empty()) {
+      errors +=
+          "  #" + std::to_string(r.seq) + " " + printable(r.name) + ": " + printable(e) + "\n";
+    }
+    const std::string& id = r.request_id;
     if (id.empty()) continue;
     if (!requests.count(id)) order.push_back(id);
     std::string& events = requests[id];
     if (!events.empty()) events += ", ";
     if (r.name == "on_request_callback") {
-      events += "event " + r.args["event"].text();
-      if (r.result.kind() == Value::Kind::kBool && !r.result.as_bool()) events += " (false)";
+      events += "event " + printable(json["args"]["event"].text());
+      const Value& answer = json["result"];
+      if (answer.kind() == Value::Kind::kBool && !answer.as_bool()) events += " (false)";
     } else if (r.name == "on_net_delay_callback") {
-      events += "delay " + r.args["time"].text() + " ms";
+      events += "delay " + printable(json["args"]["time"].text()) + " ms";
     } else {
-      events += r.name;
+      events += printable(r.name);
     }
   }
   out += "\nrequests\n";
-  for (const std::string& id : order) out += "  " + id + ": " + requests[id] + "\n";
+  for (const std::string& id : order) out += "  " + printable(id) + ": " + requests[id] + "\n";
   out += "\nerrors\n";
-  int errors = 0;
-  for (const Record& r : trace.records) {
-    const std::string e = error_of(r);
-    if (e.empty()) continue;
-    ++errors;
-    out +=
-        line("  #%llu %s: %s\n", static_cast<unsigned long long>(r.seq), r.name.c_str(), e.c_str());
-  }
-  if (errors == 0) out += "  none\n";
-  for (const std::string& e : trace.errors) out += "  " + e + "\n";
+  out += errors.empty() ? "  none\n" : errors;
+  for (const std::string& e : trace.errors) out += "  " + printable(e) + "\n";
   return out;
 }
 

@@ -1,10 +1,18 @@
 // Layout: 1200 pixels of time, 28-pixel lanes; a crossing nested in another on the same thread
-// (a log line inside a call) is drawn in the lower half of its lane.
+// (a log line inside a call) is drawn in the lower half of its lane. A crossing is at least
+// kNarrowest pixels wide, so that one of a few microseconds in a session of seconds still
+// shows. Request flows are drawn as in the JSON timeline: from the call that made the request
+// through each callback that carries its id. Every text from the trace goes through
+// svg_text(), so the picture is valid XML whatever the trace holds.
 #include "trace/tool/svg.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
+
+#include "trace/terminal.h"
+#include "trace/tool/timeline.h"
 
 namespace corvane::trace {
 namespace {
@@ -12,28 +20,59 @@ namespace {
 constexpr double kLeft = 150;
 constexpr double kWidth = 1200;
 constexpr double kLane = 28;
-constexpr double kTop = 40;
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '<') {
-      out += "&lt;";
-    } else if (c == '>') {
-      out += "&gt;";
-    } else if (c == '&') {
-      out += "&amp;";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+constexpr double kTop = 60;
+constexpr double kNarrowest = 3;
+constexpr char kCallColour[] = "#4080d0";
+constexpr char kCallbackColour[] = "#f0a040";
+constexpr char kFlowColour[] = "#a03090";
 
 std::string number(double v) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.1f", v);
   return buffer;
+}
+
+struct Layout {
+  std::map<std::uint32_t, int> lane;
+  double scale = 1;
+
+  double x(std::int64_t ns) const { return kLeft + static_cast<double>(ns) * scale; }
+  double lane_y(std::uint32_t thread) const { return kTop + kLane * lane.at(thread); }
+};
+
+void legend(std::string& out) {
+  struct Item {
+    const char* colour;
+    const char* text;
+  };
+  const Item items[] = {{kCallColour, "call from the host"},
+                        {kCallbackColour, "callback from the vendor library"}};
+  double x = 10;
+  for (const Item& item : items) {
+    out += "<rect x=\"" + number(x) + "\" y=\"30\" width=\"14\" height=\"10\" fill=\"" +
+           item.colour + "\" stroke=\"#333\" stroke-width=\"0.3\"/>\n";
+    out += "<text x=\"" + number(x + 18) + "\" y=\"39\">" + item.text + "</text>\n";
+    x += 200;
+  }
+  out += "<line x1=\"" + number(x) + "\" y1=\"35\" x2=\"" + number(x + 14) +
+         "\" y2=\"35\" stroke=\"" + kFlowColour + "\" stroke-width=\"1.2\"/>\n";
+  out += "<text x=\"" + number(x + 18) +
+         "\" y=\"39\">request flow: the call that made a request to each callback that "
+         "carries its id</text>\n";
+}
+
+void flows(std::string& out, const Trace& trace, const Layout& layout) {
+  for (const auto& [id, list] : request_flows(trace)) {
+    for (std::size_t i = 1; i < list.size(); ++i) {
+      const Record& from = *list[i - 1];
+      const Record& to = *list[i];
+      out += "<line x1=\"" + number(layout.x(from.ts_ns)) + "\" y1=\"" +
+             number(layout.lane_y(from.thread) + kLane / 2) + "\" x2=\"" +
+             number(layout.x(to.ts_ns)) + "\" y2=\"" +
+             number(layout.lane_y(to.thread) + kLane / 2) + "\" stroke=\"" + kFlowColour +
+             "\" stroke-width=\"1.2\"><title>request " + svg_text(id) + "</title></line>\n";
+    }
+  }
 }
 
 }  // namespace
@@ -45,10 +84,12 @@ std::string timeline_svg(const Trace& trace) {
     threads.emplace(r.thread, r.callback);
     end = std::max(end, r.ts_ns + r.dur_ns);
   }
-  std::map<std::uint32_t, int> lane;
-  for (const auto& [thread, vendor] : threads) lane.emplace(thread, static_cast<int>(lane.size()));
-  const double height = kTop + kLane * static_cast<double>(lane.size()) + 30;
-  const double scale = kWidth / static_cast<double>(end);
+  Layout layout;
+  for (const auto& [thread, vendor] : threads) {
+    layout.lane.emplace(thread, static_cast<int>(layout.lane.size()));
+  }
+  layout.scale = kWidth / static_cast<double>(end);
+  const double height = kTop + kLane * static_cast<double>(layout.lane.size()) + 30;
   std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                     number(kLeft + kWidth + 20) + "\" height=\"" + number(height) +
                     "\" font-family=\"sans-serif\" font-size=\"10\">\n";
@@ -56,11 +97,12 @@ std::string timeline_svg(const Trace& trace) {
   out += "<text x=\"10\" y=\"20\" font-size=\"14\">Session timeline: " +
          std::to_string(trace.records.size()) + " crossings, " +
          number(static_cast<double>(end) / 1e6) + " ms</text>\n";
+  legend(out);
   for (const auto& [thread, vendor] : threads) {
-    const double y = kTop + kLane * lane[thread];
+    const double y = layout.lane_y(thread);
     out += "<rect x=\"0\" y=\"" + number(y) + "\" width=\"" + number(kLeft + kWidth + 20) +
            "\" height=\"" + number(kLane) + "\" fill=\"" +
-           (lane[thread] % 2 == 0 ? "#f4f4f4" : "#ffffff") + "\"/>\n";
+           (layout.lane.at(thread) % 2 == 0 ? "#f4f4f4" : "#ffffff") + "\"/>\n";
     out += "<text x=\"8\" y=\"" + number(y + 17) + "\">" +
            (vendor ? "vendor thread " : "caller thread ") + std::to_string(thread) + "</text>\n";
   }
@@ -69,20 +111,22 @@ std::string timeline_svg(const Trace& trace) {
   for (const Record& r : trace.records) {
     const bool nested = open_until[r.thread] > r.ts_ns;
     if (!nested) open_until[r.thread] = r.ts_ns + r.dur_ns;
-    const double x = kLeft + static_cast<double>(r.ts_ns) * scale;
-    const double w = std::max(1.0, static_cast<double>(r.dur_ns) * scale);
-    const double y = kTop + kLane * lane[r.thread] + (nested ? 15 : 3);
+    const double x = layout.x(r.ts_ns);
+    const double w = std::max(kNarrowest, static_cast<double>(r.dur_ns) * layout.scale);
+    const double y = layout.lane_y(r.thread) + (nested ? 15 : 3);
     const double h = nested ? 10 : 22;
+    const std::string name = svg_text(r.name);
     out += "<rect x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" + number(w) +
-           "\" height=\"" + number(h) + "\" fill=\"" + (r.callback ? "#f0a040" : "#4080d0") +
-           "\" stroke=\"#333\" stroke-width=\"0.3\"><title>" + escaped(r.name) + " (" +
+           "\" height=\"" + number(h) + "\" fill=\"" +
+           (r.callback ? kCallbackColour : kCallColour) +
+           "\" stroke=\"#333\" stroke-width=\"0.3\"><title>" + name + " (" +
            number(static_cast<double>(r.dur_ns) / 1e3) + " us)</title></rect>\n";
-    if (!nested && w > 6.0 * static_cast<double>(r.name.size())) {
-      out += "<text x=\"" + number(x + 2) + "\" y=\"" + number(y + 14) + "\">" + escaped(r.name) +
-             "</text>\n";
+    if (!nested && w > 6.0 * static_cast<double>(name.size())) {
+      out += "<text x=\"" + number(x + 2) + "\" y=\"" + number(y + 14) + "\">" + name + "</text>\n";
     }
   }
-  const double axis = kTop + kLane * static_cast<double>(lane.size()) + 15;
+  flows(out, trace, layout);
+  const double axis = kTop + kLane * static_cast<double>(layout.lane.size()) + 15;
   for (int i = 0; i <= 10; ++i) {
     const double x = kLeft + kWidth * i / 10;
     out += "<text x=\"" + number(x) + "\" y=\"" + number(axis) + "\" text-anchor=\"middle\">" +

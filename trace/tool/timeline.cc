@@ -60,25 +60,17 @@ std::string timeline_json(const Trace& trace) {
     event_head(out, "X", r.name, r.callback ? "callback" : "call", r.thread, r.ts_ns);
     out += ",\"dur\":";
     out += micros(r.dur_ns);
+    const Value json = r.json();
     out += ",\"args\":{\"args\":";
-    r.args.dump_to(out);
+    json["args"].dump_to(out);
     out += ",\"result\":";
-    r.result.dump_to(out);
+    json["result"].dump_to(out);
     out += ",\"out\":";
-    r.out.dump_to(out);
+    json["out"].dump_to(out);
     out += "}}";
   }
-  // Flows: from the call that wrote a request id back to each callback that carries it.
-  std::map<std::string, std::vector<const Record*>> requests;
-  for (const Record& r : trace.records) {
-    const std::string id = r.request_id();
-    if (id.empty()) continue;
-    auto& list = requests[id];
-    if (list.empty() && r.callback) continue;  // a flow starts at the call
-    list.push_back(&r);
-  }
   std::uint64_t flow = 0;
-  for (const auto& [id, list] : requests) {
+  for (const auto& [id, list] : request_flows(trace)) {
     if (list.size() < 2) continue;
     ++flow;
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -95,26 +87,33 @@ std::string timeline_json(const Trace& trace) {
   return out;
 }
 
-std::vector<std::string> check_timeline(const Trace& trace, const Value& timeline) {
-  std::vector<std::string> problems;
-  const Value& events = timeline["traceEvents"];
-  if (events.kind() != Value::Kind::kArray) {
-    problems.push_back("no traceEvents array");
-    return problems;
+std::map<std::string, std::vector<const Record*>> request_flows(const Trace& trace) {
+  std::map<std::string, std::vector<const Record*>> requests;
+  for (const Record& r : trace.records) {
+    if (r.request_id.empty()) continue;
+    auto& list = requests[r.request_id];
+    if (list.empty() && r.callback) continue;  // a flow starts at the call
+    list.push_back(&r);
   }
-  std::map<std::string, int> slices;
+  return requests;
+}
+
+std::vector<std::string> check_timeline(const Trace& trace, std::string_view timeline) {
+  std::vector<std::string> problems;
+  std::map<std::string, std::size_t> slices;
   std::size_t index = 0;
-  for (const Value& e : events.items()) {
+  // The events are checked one at a time as they are read, never held all at once.
+  const auto check_event = [&](Value&& e) {
     const std::string where = "event " + std::to_string(index++) + ": ";
     const std::string& ph = e["ph"].text();
     if (e.kind() != Value::Kind::kObject || ph.empty()) {
       problems.push_back(where + "not an event with a phase");
-      continue;
+      return true;
     }
     if (e["pid"].kind() != Value::Kind::kNumber || e["tid"].kind() != Value::Kind::kNumber) {
       problems.push_back(where + "no pid or tid");
     }
-    if (ph == "M") continue;
+    if (ph == "M") return true;
     if (e["ts"].kind() != Value::Kind::kNumber || e["name"].kind() != Value::Kind::kString) {
       problems.push_back(where + "no name or time");
     }
@@ -124,8 +123,12 @@ std::vector<std::string> check_timeline(const Trace& trace, const Value& timelin
     } else if (ph != "s" && ph != "t" && ph != "f") {
       problems.push_back(where + "unexpected phase " + ph);
     }
-  }
-  std::map<std::string, int> expected;
+    return true;
+  };
+  const auto document = parse_json_streaming(timeline, "traceEvents", check_event);
+  if (!document) return {"not JSON"};
+  if ((*document)["traceEvents"].kind() != Value::Kind::kArray) return {"no traceEvents array"};
+  std::map<std::string, std::size_t> expected;
   for (const Record& r : trace.records) {
     ++expected[std::string(r.callback ? "callback " : "call ") + r.name];
   }

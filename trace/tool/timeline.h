@@ -4,7 +4,9 @@
 // that carries it. And the check that a timeline is one.
 #pragma once
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "trace/json.h"
@@ -14,8 +16,13 @@ namespace corvane::trace {
 
 std::string timeline_json(const Trace& trace);
 
-// What is wrong with `timeline` as the timeline of `trace`: not in the trace event format, or
-// a crossing without its slice. Empty when it is right.
-std::vector<std::string> check_timeline(const Trace& trace, const Value& timeline);
+// Each request's flow, by request id: the call that made it, then every callback that carries
+// its id, in trace order (callbacks of an id before any call has it are left out).
+std::map<std::string, std::vector<const Record*>> request_flows(const Trace& trace);
+
+// What is wrong with `timeline` (the text of a JSON document) as the timeline of `trace`: not
+// JSON, not in the trace event format, or a crossing without its slice. Empty when it is
+// right. The events are checked as they are read, so a large timeline is never one tree.
+std::vector<std::string> check_timeline(const Trace& trace, std::string_view timeline);
 
 }  // namespace corvane::trace
