@@ -22,10 +22,10 @@
 namespace corvane {
 namespace string_detail {
 
-// Whether the process has had only one thread so far. The C library clears the flag before a
-// second thread starts and never sets it again, so while it holds no other thread can touch a
-// count, which then needs no atomic instruction: the rule libstdc++'s shared_ptr follows.
-// Without such a flag every count is atomic.
+/// Whether the process has had only one thread so far. The C library clears the flag before a
+/// second thread starts and never sets it again, so while it holds no other thread can touch a
+/// count, which then needs no atomic instruction: the rule libstdc++'s shared_ptr follows.
+/// Without such a flag every count is atomic. Internal to String.
 inline bool single_threaded() noexcept {
 #if __has_include(<sys/single_threaded.h>)
   return __libc_single_threaded != 0;
