@@ -8,7 +8,8 @@
 //   text/memcpy/<bytes>                    copying the bytes
 //   text/O2/...                            the same, with the library built at -O2
 // Inputs: see character() below; "latin" is also given as CP1252.
-// Counters: `spare_capacity` is the result's capacity beyond its size, in bytes.
+// Counters: `spare_capacity` is the result's capacity beyond its size, in bytes; `allocs` is
+// the heap allocations of one conversion to a host string.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "corvane/host/string.h"
 #include "corvane/host/utf8.h"
 #include "corvane/text/text.h"
@@ -127,6 +129,13 @@ void run(benchmark::State& state, size_t bytes, const std::function<void()>& wor
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
+// The same for a helper that makes a host string, with the allocations of one call.
+template <class Work>
+void run_to_host(benchmark::State& state, size_t bytes, const Work& work) {
+  run(state, bytes, [&] { benchmark::DoNotOptimize(work()); });
+  state.counters["allocs"] = bench::allocations_per_call([&] { benchmark::DoNotOptimize(work()); });
+}
+
 void add(const std::string& name, std::function<void(benchmark::State&)> body) {
   benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& s) { body(s); });
 }
@@ -138,7 +147,7 @@ void register_utf8_to_host(const std::string& kind, size_t size) {
   const auto helper = [&](const std::string& name, String (*convert)(const std::string&)) {
     add(kPrefix + name + suffix, [=](benchmark::State& state) {
       const std::string in = utf8_input(kind, size);
-      run(state, in.size(), [&] { benchmark::DoNotOptimize(convert(in)); });
+      run_to_host(state, in.size(), [&] { return convert(in); });
     });
     add(kPrefix + "iconv/" + name + suffix, [=](benchmark::State& state) {
       const std::string in = utf8_input(kind, size);
@@ -193,7 +202,7 @@ void register_from_ascii(size_t size) {
   const std::string suffix = "/latin/" + std::to_string(size);
   add("text/StringFromAscIIChars" + suffix, [=](benchmark::State& state) {
     const std::string in = cp1252_input(size);
-    run(state, size, [&] { benchmark::DoNotOptimize(StringFromAscIIChars(in.c_str())); });
+    run_to_host(state, size, [&] { return StringFromAscIIChars(in.c_str()); });
   });
   add("text/iconv/StringFromAscIIChars" + suffix, [=](benchmark::State& state) {
     const std::string in = cp1252_input(size);

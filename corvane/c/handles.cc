@@ -144,10 +144,9 @@ size_t checked_length(const Unit* text, size_t length) {
 String text_in(const uint16_t* units, size_t length) {
   length = checked_length(units, length);
   if (units == nullptr) return String();
-  // Sized first, so a length no allocation can hold fails before anything is read.
-  std::u16string text(length, u'\0');
-  if (length != 0) std::memcpy(text.data(), units, length * sizeof(char16_t));
-  return String(std::move(text));
+  // Allocated first, so a length no allocation can hold fails before anything is read.
+  return String::make(length,
+                      [&](char16_t* text) { std::memcpy(text, units, length * sizeof(char16_t)); });
 }
 
 String text_in(const char* utf8, size_t length) {

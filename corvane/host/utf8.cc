@@ -59,43 +59,33 @@ char32_t decode_one(std::basic_string_view<Char> text, size_t& i) {
   return c;
 }
 
-// `n` zero units in a string reserved for them as appending one unit a byte reserved it. They
-// are copied from a block of zeros, which the C library does at the speed of memset; filling
-// with a unit is a loop that the compiler need not vectorise.
-std::u16string zero_units(size_t n) {
-  static constexpr char16_t kZeros[4096] = {};
-  std::u16string out;
-  out.reserve(n);
-  while (out.size() < n) out.append(kZeros, std::min(n - out.size(), std::size(kZeros)));
-  return out;
-}
-
 // Well-formed stretches go through the block paths, which stop before anything else; a few
 // bytes from there go by the rule above, then the block paths are tried again. A character
 // decodes the same either way, so where the paths change does not show in the result.
 template <class Char>
 String decode(std::basic_string_view<Char> text) {
   const auto* bytes = reinterpret_cast<const char*>(text.data());
-  std::u16string out = zero_units(text.size());  // no character gives more units than bytes
-  size_t i = 0, n = 0;
-  while (i < text.size()) {
-    const platform::simd::Progress done =
-        platform::simd::utf8_to_utf16(bytes + i, text.size() - i, out.data() + n);
-    i += done.read;
-    n += done.written;
-    for (const size_t stop = std::min(text.size(), i + kScalarStretch); i < stop;) {
-      char32_t c = decode_one(text, i);
-      if (c < 0x10000) {
-        out[n++] = static_cast<char16_t>(c);
-      } else {
-        c -= 0x10000;
-        out[n++] = static_cast<char16_t>(0xD800 + (c >> 10));
-        out[n++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  // No character gives more units than bytes.
+  return String::make(text.size(), [&](char16_t* out) {
+    size_t i = 0, n = 0;
+    while (i < text.size()) {
+      const platform::simd::Progress done =
+          platform::simd::utf8_to_utf16(bytes + i, text.size() - i, out + n);
+      i += done.read;
+      n += done.written;
+      for (const size_t stop = std::min(text.size(), i + kScalarStretch); i < stop;) {
+        char32_t c = decode_one(text, i);
+        if (c < 0x10000) {
+          out[n++] = static_cast<char16_t>(c);
+        } else {
+          c -= 0x10000;
+          out[n++] = static_cast<char16_t>(0xD800 + (c >> 10));
+          out[n++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        }
       }
     }
-  }
-  out.resize(n);
-  return String(std::move(out));
+    return n;
+  });
 }
 
 bool high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }

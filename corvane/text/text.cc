@@ -1,5 +1,6 @@
 #include "corvane/text/text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -12,8 +13,6 @@ namespace {
 
 // The buffer StringToAscIIChars converts into: at most 511 bytes of text and a zero.
 constexpr size_t kLocaleBufferSize = 512;
-// The longest text decoded on the stack before it becomes a host string.
-constexpr size_t kStackUnits = 1024;
 
 std::u16string_view up_to_zero(std::u16string_view text) {
   return text.substr(0, platform::find_zero_unit(text.data(), text.size()));
@@ -31,35 +30,27 @@ constexpr bool kSizingCall = true;
 constexpr bool kSizingCall = false;
 #endif
 
-// Decodes `len` bytes of a code page into UTF-16, up to the first zero unit. For the sizing
-// call text[len] is a zero byte; without it the `len` bytes hold no zero byte.
-std::u16string widen(uint32_t code_page, const char* text, size_t len) {
-  std::u16string wide;
+// Decodes `len` bytes of a code page into a host string, up to the first zero unit, written
+// straight into the string's block. For the sizing call text[len] is a zero byte; without it
+// the `len` bytes hold no zero byte.
+String widen(uint32_t code_page, const char* text, size_t len) {
   if (kSizingCall) {
     const int n = platform::multi_byte_to_wide_char(code_page, 0, text, -1, nullptr, 0);
-    wide.assign(static_cast<size_t>(n) + 1, u'\0');
-    platform::multi_byte_to_wide_char(code_page, 0, text, static_cast<int>(len), wide.data(), n);
-    wide.resize(wide.find(u'\0'));
-    return wide;
+    if (n <= 0) return String(std::u16string_view());
+    const auto room = static_cast<size_t>(n);
+    return String::make(room, [&](char16_t* units) {
+      std::fill(units, units + room, u'\0');
+      platform::multi_byte_to_wide_char(code_page, 0, text, static_cast<int>(len), units, n);
+      return platform::find_zero_unit(units, room);
+    });
   }
   // Bound: no byte of UTF-8 or of an ANSI code page gives more than one unit, and only a
-  // zero byte gives a zero unit. A host string may be kept for long, so its buffer should not
-  // be much larger than its text: a short text is decoded on the stack and copied once, a
-  // long one that came out much shorter than its bound (CJK: a third) is shrunk.
-  if (len == 0) return wide;
-  if (len <= kStackUnits) {
-    char16_t units[kStackUnits];
-    const int n = platform::multi_byte_to_wide_char(code_page, 0, text, static_cast<int>(len),
-                                                    units, static_cast<int>(len));
-    wide.assign(units, static_cast<size_t>(n));
-    return wide;
-  }
-  wide.assign(len, u'\0');
-  const int n = platform::multi_byte_to_wide_char(code_page, 0, text, static_cast<int>(len),
-                                                  wide.data(), static_cast<int>(len));
-  wide.resize(static_cast<size_t>(n));
-  if (wide.size() < len / 4 * 3) wide.shrink_to_fit();
-  return wide;
+  // zero byte gives a zero unit. A text that comes out much shorter than its bound (CJK: a
+  // third) is moved to a block of its size by String::make.
+  return String::make(len, [&](char16_t* units) {
+    return static_cast<size_t>(platform::multi_byte_to_wide_char(
+        code_page, 0, text, static_cast<int>(len), units, static_cast<int>(len)));
+  });
 }
 
 // Encodes UTF-16 text that holds no zero unit and is followed by one into a code page. The
@@ -96,14 +87,14 @@ std::string narrow(uint32_t code_page, std::u16string_view text) {
 // never a trail byte, so the text before it decodes the same.
 std::string recode(const std::string& str, uint32_t from, uint32_t to) {
   const size_t len = kSizingCall ? str.size() : std::strlen(str.c_str());
-  return narrow(to, widen(from, str.c_str(), len));
+  return narrow(to, widen(from, str.c_str(), len).view());
 }
 
 // Each of `bytes`, among which there is no zero, sign-extended to a unit.
 String sign_extended(std::string_view bytes) {
-  std::u16string units(bytes.size(), u'\0');
-  platform::widen_sign_extended(bytes.data(), bytes.size(), units.data());
-  return String(std::move(units));
+  return String::make(bytes.size(), [&](char16_t* units) {
+    platform::widen_sign_extended(bytes.data(), bytes.size(), units);
+  });
 }
 
 }  // namespace
@@ -117,8 +108,8 @@ String StringFromAscIIChars(std::string_view bytes) {
 }
 
 String UTF8_To_Managed_Str(const char* chars) {
-  if (chars == nullptr) return String(std::u16string());
-  return String(widen(platform::kCodePageUtf8, chars, std::strlen(chars)));
+  if (chars == nullptr) return String(std::u16string_view());
+  return widen(platform::kCodePageUtf8, chars, std::strlen(chars));
 }
 
 // Inline text may fill its array without a zero byte; the sizing call needs one, so such
@@ -127,9 +118,9 @@ String UTF8_To_Managed_Str(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\0'));
   if (kSizingCall) {
     const std::string terminated(bytes);
-    return String(widen(platform::kCodePageUtf8, terminated.c_str(), terminated.size()));
+    return widen(platform::kCodePageUtf8, terminated.c_str(), terminated.size());
   }
-  return String(widen(platform::kCodePageUtf8, bytes.data(), bytes.size()));
+  return widen(platform::kCodePageUtf8, bytes.data(), bytes.size());
 }
 
 String UTF8_To_Managed_Str2(const std::string& str) { return UTF8_To_Managed_Str(str.c_str()); }
