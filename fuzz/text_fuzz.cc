@@ -22,7 +22,7 @@
 
 #include "corvane/host/utf8.h"
 #include "corvane/platform/platform.h"
-#include "corvane/platform/simd_utf8.h"
+#include "corvane/host/simd_utf8.h"
 #include "corvane/platform/utf8.h"
 #include "corvane/text/text.h"
 #include "fuzz/check.h"
@@ -117,10 +117,10 @@ void check_terminated_form(uint32_t page, std::string_view bytes, const std::u16
   }
 }
 
-std::vector<platform::simd::Path> simd_paths() {
-  std::vector<platform::simd::Path> paths{platform::simd::Path::kSse2};
-  if (platform::simd::available(platform::simd::Path::kAvx2)) {
-    paths.push_back(platform::simd::Path::kAvx2);
+std::vector<simd::Path> simd_paths() {
+  std::vector<simd::Path> paths{simd::Path::kSse2};
+  if (simd::available(simd::Path::kAvx2)) {
+    paths.push_back(simd::Path::kAvx2);
   }
   return paths;
 }
@@ -146,11 +146,11 @@ std::string scalar_encode(std::u16string_view units) {
 
 void simd_decode(std::string_view bytes, const std::u16string& whole) {
   const bool well_formed = strict_utf8(bytes).has_value();
-  for (platform::simd::Path p : simd_paths()) {
-    const std::string path = platform::simd::name(p);
+  for (simd::Path p : simd_paths()) {
+    const std::string path = simd::name(p);
     std::vector<char16_t> room(bytes.size() + 1, u'\xCCCC');
-    const platform::simd::Progress done =
-        platform::simd::utf8_to_utf16(p, bytes.data(), bytes.size(), room.data());
+    const simd::Progress done =
+        simd::utf8_to_utf16(p, bytes.data(), bytes.size(), room.data());
     const std::string_view prefix = bytes.substr(0, done.read);
     const auto strict = strict_utf8(prefix);
     CHECK(
@@ -172,23 +172,23 @@ void simd_encode(std::u16string_view units, const std::string& whole) {
                                            static_cast<char>(0x80 | (u >> 6 & 0x3F)),
                                            static_cast<char>(0x80 | (u & 0x3F))};
   }
-  for (platform::simd::Path p : simd_paths()) {
-    const std::string path = platform::simd::name(p);
-    CHECK(platform::simd::unit_utf8_size(p, units.data(), units.size()) == unit_wise.size(),
+  for (simd::Path p : simd_paths()) {
+    const std::string path = simd::name(p);
+    CHECK(simd::unit_utf8_size(p, units.data(), units.size()) == unit_wise.size(),
           path + " unit size of " + hex(units));
-    const platform::simd::Progress to_zero =
-        platform::simd::unit_utf8_size_to_zero(p, units.data(), units.size());
+    const simd::Progress to_zero =
+        simd::unit_utf8_size_to_zero(p, units.data(), units.size());
     const std::u16string_view before_zero = up_to_zero(units);
     CHECK(to_zero.read == before_zero.size() &&
-              to_zero.written == platform::simd::unit_utf8_size(p, units.data(), to_zero.read),
+              to_zero.written == simd::unit_utf8_size(p, units.data(), to_zero.read),
           path + " unit size up to U+0000 of " + hex(units));
     std::string out(unit_wise.size(), '\0');
-    CHECK(platform::simd::units_to_utf8(p, units.data(), units.size(), out.data()) ==
+    CHECK(simd::units_to_utf8(p, units.data(), units.size(), out.data()) ==
                   out.data() + out.size() &&
               out == unit_wise,
           path + " units of " + hex(units) + " as " + hex(out));
     std::string proper(unit_wise.size() + 1, '\x7F');
-    const platform::simd::Progress done = platform::simd::utf16_to_utf8(
+    const simd::Progress done = simd::utf16_to_utf8(
         p, units.data(), units.size(), proper.data(), unit_wise.size());
     const std::u16string_view prefix = units.substr(0, done.read);
     CHECK(surrogates_paired(prefix) && proper.substr(0, done.written) == standard_utf8(prefix) &&

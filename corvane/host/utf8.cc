@@ -1,5 +1,5 @@
 // The host's UTF-8 bridge. Outside well-formed stretches, which go through the block paths
-// (corvane/platform/simd_utf8.h), decoding works one character at a time: the lead byte says how
+// (corvane/host/simd_utf8.h), decoding works one character at a time: the lead byte says how
 // long the sequence is and which range its second byte must fall in (so that overlong
 // forms, encoded surrogates and values beyond U+10FFFF are cut at the first byte that
 // shows them), and every stop at a byte that does not fit ends one maximal subpart.
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "corvane/platform/simd_utf8.h"
+#include "corvane/host/simd_utf8.h"
 
 namespace corvane {
 namespace {
@@ -69,8 +69,8 @@ String decode(std::basic_string_view<Char> text) {
   return String::make(text.size(), [&](char16_t* out) {
     size_t i = 0, n = 0;
     while (i < text.size()) {
-      const platform::simd::Progress done =
-          platform::simd::utf8_to_utf16(bytes + i, text.size() - i, out + n);
+      const simd::Progress done =
+          simd::utf8_to_utf16(bytes + i, text.size() - i, out + n);
       i += done.read;
       n += done.written;
       for (const size_t stop = std::min(text.size(), i + kScalarStretch); i < stop;) {
@@ -112,8 +112,8 @@ Text encode(const String& host) {
   size_t i = 0, n = 0;
   while (i < text.size()) {
     auto* dst = reinterpret_cast<char*>(out.data()) + n;
-    const platform::simd::Progress done =
-        platform::simd::utf16_to_utf8(text.data() + i, text.size() - i, dst, out.size() - n);
+    const simd::Progress done =
+        simd::utf16_to_utf8(text.data() + i, text.size() - i, dst, out.size() - n);
     i += done.read;
     n += done.written;
     if (i == text.size()) break;

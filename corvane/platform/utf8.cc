@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "corvane/platform/simd_utf8.h"
+#include "corvane/host/simd_utf8.h"
 
 namespace corvane::platform {
 namespace {

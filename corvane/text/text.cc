@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "corvane/platform/platform.h"
-#include "corvane/platform/simd_utf8.h"
+#include "corvane/host/simd_utf8.h"
 #include "corvane/platform/unit_runs.h"
 
 namespace corvane {
@@ -71,7 +71,7 @@ std::string narrow(uint32_t code_page, std::u16string_view text) {
     const uint32_t page =
         code_page == platform::kCodePageAnsi ? platform::ansi_code_page() : code_page;
     const size_t bound = page == platform::kCodePageUtf8
-                             ? platform::simd::unit_utf8_size(text.data(), text.size()) + 1
+                             ? simd::unit_utf8_size(text.data(), text.size()) + 1
                              : 2 * (text.size() + 1);
     bytes.assign(bound, '\0');
     platform::wide_char_to_multi_byte(page, 0, text.data(), count, bytes.data(),
@@ -158,10 +158,10 @@ LocaleText StringToAscIICharsChecked(const String& text) {
 // written a block of units at a time.
 std::string StringUtf8ToAscIIChars(const String& text) {
   const std::u16string_view view = text.view();
-  const platform::simd::Progress extent =
-      platform::simd::unit_utf8_size_to_zero(view.data(), view.size());
+  const simd::Progress extent =
+      simd::unit_utf8_size_to_zero(view.data(), view.size());
   std::string out(extent.written, '\0');
-  platform::simd::units_to_utf8(view.data(), extent.read, out.data());
+  simd::units_to_utf8(view.data(), extent.read, out.data());
   return out;
 }
 

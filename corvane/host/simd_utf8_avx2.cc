@@ -7,9 +7,9 @@
 // here (see simd_utf8_kernels.h).
 #include <immintrin.h>
 
-#include "corvane/platform/simd_utf8_kernels.h"
+#include "corvane/host/simd_utf8_kernels.h"
 
-namespace corvane::platform::simd::avx2 {
+namespace corvane::simd::avx2 {
 namespace {
 
 CORVANE_SIMD_INLINE __m256i load256(const void* at) {
@@ -534,4 +534,4 @@ Progress utf16_to_utf8(const char16_t* src, size_t n, char* dst, size_t room) {
   return {i, static_cast<size_t>(out - dst)};
 }
 
-}  // namespace corvane::platform::simd::avx2
+}  // namespace corvane::simd::avx2

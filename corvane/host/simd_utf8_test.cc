@@ -1,4 +1,4 @@
-#include "corvane/platform/simd_utf8.h"
+#include "corvane/host/simd_utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace corvane::platform::simd {
+namespace corvane::simd {
 namespace {
 
 // Every path this processor can run, the process's own first.
@@ -264,4 +264,4 @@ TEST(SimdUtf8, TheEnvironmentForcesTheBaseline) {
 }
 
 }  // namespace
-}  // namespace corvane::platform::simd
+}  // namespace corvane::simd

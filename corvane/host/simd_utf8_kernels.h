@@ -7,13 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "corvane/platform/simd_utf8.h"
+#include "corvane/host/simd_utf8.h"
 
 // The vector steps of each unit are inlined whatever the optimisation level, so that a build
 // at -O2 runs the same code as one at -O3.
 #define CORVANE_SIMD_INLINE inline __attribute__((always_inline))
 
-namespace corvane::platform::simd {
+namespace corvane::simd {
 
 namespace sse2 {
 Progress utf8_to_utf16(const char* src, size_t len, char16_t* dst);
@@ -121,4 +121,4 @@ static inline Progress measure_rest(const char16_t* s, size_t n, bool to_zero, P
   return done;
 }
 
-}  // namespace corvane::platform::simd
+}  // namespace corvane::simd

@@ -1,15 +1,15 @@
 // The choice of path, and the SSE2 baseline: runs of ASCII and of two-byte characters a
 // block at a time, every other character on its own through the shared steps.
-#include "corvane/platform/simd_utf8.h"
+#include "corvane/host/simd_utf8.h"
 
 #include <emmintrin.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "corvane/platform/simd_utf8_kernels.h"
+#include "corvane/host/simd_utf8_kernels.h"
 
-namespace corvane::platform::simd {
+namespace corvane::simd {
 namespace {
 
 bool processor_has_avx2() {
@@ -221,4 +221,4 @@ Progress utf16_to_utf8(const char16_t* src, size_t n, char* dst, size_t room) {
 }
 
 }  // namespace sse2
-}  // namespace corvane::platform::simd
+}  // namespace corvane::simd

@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-namespace corvane::platform::simd {
+namespace corvane::simd {
 
 enum class Path { kSse2, kAvx2 };
 
@@ -55,4 +55,4 @@ char* units_to_utf8(Path p, const char16_t* src, size_t n, char* dst);
 Progress utf16_to_utf8(const char16_t* src, size_t n, char* dst, size_t room);
 Progress utf16_to_utf8(Path p, const char16_t* src, size_t n, char* dst, size_t room);
 
-}  // namespace corvane::platform::simd
+}  // namespace corvane::simd
