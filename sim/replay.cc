@@ -39,46 +39,10 @@ using Clock = Scheduler::Clock;
 constexpr auto kLongestDelay = std::chrono::hours(24);
 constexpr auto kReleaseWait = std::chrono::seconds(5);
 
-CallArgs& CallArgs::integer(std::string_view name, std::int64_t value) {
-  key(name).integer(value);
-  return *this;
-}
-
-CallArgs& CallArgs::unsigned_integer(std::string_view name, std::uint64_t value) {
-  key(name).unsigned_integer(value);
-  return *this;
-}
-
-CallArgs& CallArgs::boolean(std::string_view name, bool value) {
-  key(name) += value ? "true" : "false";
-  return *this;
-}
-
-CallArgs& CallArgs::text(std::string_view name, const char* value) {
-  corvane::trace::append_text(key(name), value);
-  return *this;
-}
-
-CallArgs& CallArgs::bytes(std::string_view name, const char* data, std::size_t size) {
-  corvane::trace::Values& to = key(name);
-  if (data == nullptr) {
-    to += "null";
-  } else {
-    corvane::trace::append_bytes(to, std::string_view(data, size));
-  }
-  return *this;
-}
-
-corvane::trace::Values& CallArgs::key(std::string_view name) {
-  members_.key(name, first_);
-  first_ = false;
-  return members_;
-}
-
 // Written as the tracing library writes a record's arguments, so that the two compare member
 // for member.
 std::string CallArgs::json() const {
-  std::string out = "{";
+  std::string out;
   corvane::trace::append_json(out, members_.data(), corvane::trace::known_secrets());
   out += '}';
   return out;

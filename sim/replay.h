@@ -38,21 +38,37 @@ namespace corvane::sim {
 // for the replay to compare with the recorded ones.
 class CallArgs {
  public:
-  CallArgs& integer(std::string_view name, std::int64_t value);
-  CallArgs& unsigned_integer(std::string_view name, std::uint64_t value);
-  CallArgs& boolean(std::string_view name, bool value);
-  CallArgs& text(std::string_view name, const char* value);
+  CallArgs& integer(std::string_view name, std::int64_t value) {
+    object_.integer(name, value);
+    return *this;
+  }
+  CallArgs& unsigned_integer(std::string_view name, std::uint64_t value) {
+    object_.unsigned_integer(name, value);
+    return *this;
+  }
+  CallArgs& boolean(std::string_view name, bool value) {
+    object_.boolean(name, value);
+    return *this;
+  }
+  CallArgs& text(std::string_view name, const char* value) {
+    object_.text(name, value);
+    return *this;
+  }
   // `size` bytes at `data`, which may be null.
-  CallArgs& bytes(std::string_view name, const char* data, std::size_t size);
+  CallArgs& bytes(std::string_view name, const char* data, std::size_t size) {
+    object_.bytes(name, data, size);
+    return *this;
+  }
   // Starts a member whose value the caller appends (a record, with trace/records.h). `name`
   // is kept by its address, as the tracing library keeps its member names: a literal.
-  corvane::trace::Values& key(std::string_view name);
+  corvane::trace::Values& key(std::string_view name) { return object_.key(name); }
   // The arguments as one JSON object.
   std::string json() const;
 
  private:
   corvane::trace::Values members_;
-  bool first_ = true;
+  // Opened on members_ now, closed by json() (the object's own close comes only at its end).
+  corvane::trace::JsonObject object_{members_};
 };
 
 class Replay {
